@@ -1,0 +1,52 @@
+// The four exports: validate, then run the command.
+#include "api/commands.h"
+#include "api/logo_api.h"
+#include "api/validation.h"
+
+namespace {
+
+using dedovezir::Command;
+
+int32_t Run(Command command, const LogoImgPathChar* source, const LogoImgParam* param,
+            const LogoImgPathChar* destination) {
+  const int32_t status = dedovezir::ValidateArguments(command, source, param, destination);
+  if (status != LOGOIMG_SUCCESS) return status;
+  switch (command) {
+    case Command::Logo: return dedovezir::RunLogoCommand(source, *param, destination);
+    case Command::Resize: return dedovezir::RunResizeCommand(source, *param, destination);
+    case Command::Brightness:
+      return dedovezir::RunBrightnessCommand(source, *param, destination);
+    case Command::Extract: return dedovezir::RunExtractCommand(source, *param, destination);
+  }
+  return LOGOIMG_ERR_PARAM;
+}
+
+}  // namespace
+
+extern "C" {
+
+LOGOIMG_EXPORT int32_t LOGOIMG_CALL QORLogoImgProc(const LogoImgPathChar* source,
+                                                   const LogoImgParam* param,
+                                                   const LogoImgPathChar* destination) {
+  return Run(Command::Logo, source, param, destination);
+}
+
+LOGOIMG_EXPORT int32_t LOGOIMG_CALL QORLogoImgReSize(const LogoImgPathChar* source,
+                                                     const LogoImgParam* param,
+                                                     const LogoImgPathChar* destination) {
+  return Run(Command::Resize, source, param, destination);
+}
+
+LOGOIMG_EXPORT int32_t LOGOIMG_CALL QORLogoImgBrightness(const LogoImgPathChar* source,
+                                                         const LogoImgParam* param,
+                                                         const LogoImgPathChar* destination) {
+  return Run(Command::Brightness, source, param, destination);
+}
+
+LOGOIMG_EXPORT int32_t LOGOIMG_CALL QORLogoImgExtractPix(const LogoImgPathChar* source,
+                                                         const LogoImgParam* param,
+                                                         const LogoImgPathChar* destination) {
+  return Run(Command::Extract, source, param, destination);
+}
+
+}  // extern "C"

@@ -1,0 +1,13 @@
+#include "api/module_state.h"
+
+namespace dedovezir {
+
+thread_local int32_t lastStatus = 0;
+void* moduleInstance = nullptr;
+
+int32_t OnEntryNotification(void* instance, uint32_t reason) {
+  if (reason == kDllProcessAttach) moduleInstance = instance;
+  return 1;
+}
+
+}  // namespace dedovezir

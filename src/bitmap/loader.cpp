@@ -1,0 +1,155 @@
+#include "bitmap/loader.h"
+
+#include "api/logo_api.h"
+#include "api/module_state.h"
+#include "bitmap/bitmap_format.h"
+#include "bitmap/decoders.h"
+#include "bitmap/whole_file.h"
+
+namespace dedovezir {
+namespace {
+
+using platform::OwnedBlock;
+
+bool AcceptedInfoHeaderSize(uint32_t biSize) {
+  // The later header versions only add fields after the classic 40 bytes.
+  return biSize == 40 || biSize == 52 || biSize == 56 || biSize == 108 || biSize == 124;
+}
+
+bool IsRunLength(uint32_t bits, uint32_t compression) {
+  return (bits == 8 && compression == bmp::BI_RLE8) || (bits == 4 && compression == bmp::BI_RLE4);
+}
+
+// Compressions whose rows are stored plainly, one row per stride.
+bool HasPlainRows(uint32_t bits, uint32_t compression) {
+  if (compression == bmp::BI_RGB) return true;
+  return (bits == 16 || bits == 32) && compression == bmp::BI_BITFIELDS;
+}
+
+uint64_t SourceStride(uint32_t bits, uint64_t width) {
+  switch (bits) {
+    case 1: return bmp::Stride1(width);
+    case 4: return bmp::Stride4(width);
+    case 8: return bmp::Stride8(width);
+    case 16: return bmp::Stride16(width);
+    case 24: return bmp::Stride24(width);
+    default: return bmp::Stride32(width);
+  }
+}
+
+Rgb24Decoder DecoderFor(uint32_t bits) {
+  switch (bits) {
+    case 1: return DecodePalette1;
+    case 4: return DecodePalette4;
+    case 8: return DecodePalette8;
+    case 16: return DecodeMasks16;
+    case 24: return DecodeRgb24;
+    case 32: return DecodeMasks32;
+    default: return nullptr;
+  }
+}
+
+// The header refusals, made before any block is allocated: LOGOIMG_SUCCESS when the header
+// can be decoded from, with `source` filled in.
+int32_t CheckHeader(const uint8_t* file, uint32_t fileSize, DecoderSource& source,
+                    uint32_t& bits) {
+  if (fileSize < bmp::kHeadersSize) return LOGOIMG_ERR_FORMAT;
+  bits = bmp::ReadU16(file + bmp::kBiBitCount);
+  if (DecoderFor(bits) == nullptr) return LOGOIMG_ERR_FORMAT;
+  const uint32_t biSize = bmp::ReadU32(file + bmp::kBiSize);
+  const uint32_t offBits = bmp::ReadU32(file + bmp::kBfOffBits);
+  const int32_t biWidth = bmp::ReadI32(file + bmp::kBiWidth);
+  const int32_t biHeight = bmp::ReadI32(file + bmp::kBiHeight);
+  const uint32_t compression = bmp::ReadU32(file + bmp::kBiCompression);
+  if (biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN) return LOGOIMG_ERR_FORMAT;
+  if (!AcceptedInfoHeaderSize(biSize)) return LOGOIMG_ERR_FORMAT;
+  if (offBits < bmp::kFileHeaderSize + biSize) return LOGOIMG_ERR_FORMAT;
+  const bool topDown = biHeight < 0;
+  if (topDown && IsRunLength(bits, compression)) return LOGOIMG_ERR_FORMAT;
+  if (bits == 24 && compression != bmp::BI_RGB) return LOGOIMG_ERR_FORMAT;
+
+  const uint32_t width = static_cast<uint32_t>(biWidth);
+  const uint32_t height = topDown ? 0u - static_cast<uint32_t>(biHeight)
+                                  : static_cast<uint32_t>(biHeight);
+  if (HasPlainRows(bits, compression)) {
+    // Rows need stride x (height - 1) bytes plus the pixels of the last row.
+    const uint64_t needed = SourceStride(bits, width) * (height - 1) +
+                            (static_cast<uint64_t>(bits) * width + 7) / 8;
+    if (offBits > fileSize || needed > fileSize - offBits) return LOGOIMG_ERR_FORMAT;
+    if (compression == bmp::BI_BITFIELDS && fileSize < bmp::kColorMasks + 12) {
+      return LOGOIMG_ERR_FORMAT;
+    }
+  }
+  source.file = file;
+  source.fileSize = fileSize;
+  source.colorTableOffset = bmp::kFileHeaderSize + biSize;
+  source.pixelOffset = offBits < fileSize ? offBits : fileSize;
+  source.width = biWidth;
+  source.height = static_cast<int32_t>(height);
+  source.topDown = topDown;
+  source.compression = compression;
+  return LOGOIMG_SUCCESS;
+}
+
+// A 24-bit file that already has the built layout is used in its own block.
+bool CanPassThrough(const DecoderSource& source) {
+  const uint8_t* file = source.file;
+  if (bmp::ReadU32(file + bmp::kBiSize) != bmp::kInfoHeaderSize) return false;
+  if (bmp::ReadU32(file + bmp::kBfOffBits) != bmp::kHeadersSize) return false;
+  if (source.topDown || source.compression != bmp::BI_RGB) return false;
+  const uint64_t rows = bmp::Stride24(static_cast<uint32_t>(source.width)) *
+                        static_cast<uint32_t>(source.height);
+  return source.fileSize >= bmp::kHeadersSize + rows;
+}
+
+}  // namespace
+
+OwnedBlock LoadRgb24Image(const PathChar* path) {
+  if (!HasBitmapExtension(path)) {
+    lastStatus = LOGOIMG_ERR_SOURCE;
+    return {};
+  }
+  OwnedBlock file = ReadWholeFile(path);
+  if (!file) return {};
+  if (file.Lock() == nullptr) {
+    lastStatus = LOGOIMG_ERR_MEMORY;
+    return {};
+  }
+
+  DecoderSource source{};
+  uint32_t bits = 0;
+  const int32_t headerStatus = CheckHeader(file.data(), file.size(), source, bits);
+  if (headerStatus != LOGOIMG_SUCCESS) {
+    lastStatus = headerStatus;
+    return {};
+  }
+  if (bits == 24 && CanPassThrough(source)) {
+    file.Unlock();
+    return file;
+  }
+
+  const uint64_t stride = bmp::Stride24(static_cast<uint32_t>(source.width));
+  OwnedBlock image =
+      OwnedBlock::Allocate(bmp::kHeadersSize + stride * static_cast<uint32_t>(source.height));
+  if (!image || image.Lock() == nullptr) {
+    lastStatus = LOGOIMG_ERR_MEMORY;
+    return {};
+  }
+  bmp::WriteBuilt24Header(image.data(), file.data(), source.width, source.height);
+
+  const bool paletteDepth = bits <= 8;
+  const bool missingColorTable =
+      paletteDepth && bmp::ReadU32(file.data() + bmp::kBfOffBits) == source.colorTableOffset;
+  const DecoderTarget target{image.data() + bmp::kHeadersSize, source.width, source.height,
+                             static_cast<size_t>(stride)};
+  const int32_t decoded = missingColorTable ? 0 : DecoderFor(bits)(source, target);
+  file.Reset();
+  image.Unlock();
+  if (decoded != 1) {
+    lastStatus = LOGOIMG_ERR_FORMAT;
+    return {};
+  }
+  return image;
+}
+
+}  // namespace dedovezir

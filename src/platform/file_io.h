@@ -1,0 +1,42 @@
+// Files by UTF-16 path: open and read a source whole, and replace a destination atomically.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/path_char.h"
+
+namespace dedovezir::platform {
+
+struct FileRecord;  // opaque per implementation
+
+// An open source file, closed when dropped.
+class SourceFile {
+ public:
+  // Opens an existing file for reading (shared with other readers); empty on failure,
+  // including a path that is not valid UTF-16.
+  static SourceFile Open(const PathChar* path);
+
+  SourceFile() = default;
+  SourceFile(SourceFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+  SourceFile& operator=(SourceFile&& other) noexcept;
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+  ~SourceFile() { Close(); }
+
+  explicit operator bool() const { return file_ != nullptr; }
+  // The file's size in bytes, low 32 bits.
+  uint32_t Size() const;
+  // Reads from byte 0 into `buffer`, up to `size` bytes; false when the read fails.
+  bool ReadFromStart(uint8_t* buffer, uint32_t size) const;
+  void Close();
+
+ private:
+  FileRecord* file_ = nullptr;
+};
+
+// Writes `size` bytes to a temporary file beside `path`, then renames it over `path`.
+// On any failure the temporary file is removed, an earlier `path` is left as it was, and the
+// result is false.
+bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size);
+
+}  // namespace dedovezir::platform

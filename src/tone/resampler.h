@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/memory_block.h"
+
+namespace dedovezir {
+
+// Resamples 24-bit rows to target width x height into a new unlocked block of
+// headerBytes + target stride x target height bytes whose header bytes stay zero. Every output
+// pixel is a copy of one source pixel. Empty when `sourceRows` is null or the block cannot be
+// had (its size beyond 32 bits included).
+platform::OwnedBlock ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight,
+                                   int32_t targetWidth, int32_t targetHeight,
+                                   const uint8_t* sourceRows, size_t sourceStride,
+                                   uint32_t headerBytes);
+
+}  // namespace dedovezir

@@ -1,0 +1,63 @@
+#include "support/files.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+namespace dedovezir::test {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("dedovezir-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::basic_string<LogoImgPathChar> U16(const std::string& utf8) {
+  std::basic_string<LogoImgPathChar> out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    uint32_t code = c;
+    int extra = 0;
+    if (c >= 0xF0) { code = c & 0x07; extra = 3; }
+    else if (c >= 0xE0) { code = c & 0x0F; extra = 2; }
+    else if (c >= 0xC0) { code = c & 0x1F; extra = 1; }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out += static_cast<LogoImgPathChar>(0xD800 + (code >> 10));
+      out += static_cast<LogoImgPathChar>(0xDC00 + (code & 0x3FF));
+    } else {
+      out += static_cast<LogoImgPathChar>(code);
+    }
+  }
+  return out;
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<Bytes> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path TestDataDir() { return DEDOVEZIR_TEST_DATA_DIR; }
+
+}  // namespace dedovezir::test

@@ -1,0 +1,62 @@
+// Shared pieces of the logoimg subcommands: option parsing, paths and status messages.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logo_api.h"
+
+namespace logoimg {
+
+constexpr const char* kVersion = "1.0.0";
+constexpr int kUsageError = 2;
+
+struct Subcommand {
+  const char* name;
+  const char* summary;
+  int (*run)(int argc, char** argv);  // arguments after the command name
+};
+
+// Every subcommand, in the order --help lists them.
+const std::vector<Subcommand>& Subcommands();
+
+int RunLogo(int argc, char** argv);
+int RunResize(int argc, char** argv);
+int RunBrightness(int argc, char** argv);
+int RunExtract(int argc, char** argv);
+
+struct Options {
+  std::map<std::string, std::string> values;  // "--name value" and "--name=value"
+  std::vector<std::string> positional;
+  bool help = false;
+};
+
+// Parses the options in `known` (names without the dashes), --help and positional arguments.
+// On failure, `error` says why.
+bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
+                  Options& options, std::string& error);
+
+// A decimal integer within [min, max].
+std::optional<int32_t> ParseInt(const std::string& text, int32_t min, int32_t max);
+
+// A colour by name (black, white, red, green, blue) or as hexadecimal 0x00BBGGRR.
+std::optional<uint32_t> ParseColor(const std::string& text);
+
+// Prints "logoimg CMD: message (try 'logoimg CMD --help')" and returns the usage exit code.
+int UsageError(const char* command, const std::string& message);
+
+// The UTF-16 form of a UTF-8 path, as the library takes it.
+std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8);
+
+// Width and height of a bitmap file's header (a top-down height as positive), if readable.
+std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path);
+
+// On failure prints one line naming what went wrong and the status; returns the status,
+// which is the exit code.
+int ReportStatus(int32_t status, const std::string& source, const std::string& destination);
+
+}  // namespace logoimg
