@@ -124,6 +124,13 @@ std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& pat
   return std::make_pair(width, height);
 }
 
+int RunExport(ExportFn fn, const std::string& source, const LogoImgParam& param,
+              const std::string& destination) {
+  const int32_t status =
+      fn(ToLibraryPath(source).c_str(), &param, ToLibraryPath(destination).c_str());
+  return ReportStatus(status, source, destination);
+}
+
 int ReportStatus(int32_t status, const std::string& source, const std::string& destination) {
   const char* what = nullptr;
   std::string message;

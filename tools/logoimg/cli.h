@@ -55,6 +55,13 @@ std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8);
 // Width and height of a bitmap file's header (a top-down height as positive), if readable.
 std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path);
 
+using ExportFn = int32_t(LOGOIMG_CALL*)(const LogoImgPathChar*, const LogoImgParam*,
+                                        const LogoImgPathChar*);
+
+// Calls one export with the two paths and reports its status; returns the exit code.
+int RunExport(ExportFn fn, const std::string& source, const LogoImgParam& param,
+              const std::string& destination);
+
 // On failure prints one line naming what went wrong and the status; returns the status,
 // which is the exit code.
 int ReportStatus(int32_t status, const std::string& source, const std::string& destination);

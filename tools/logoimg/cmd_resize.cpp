@@ -42,9 +42,7 @@ int RunResize(int argc, char** argv) {
   LogoImgParam param{};
   param.width = *width;
   param.height = *height;
-  const int32_t status =
-      QORLogoImgReSize(ToLibraryPath(source).c_str(), &param, ToLibraryPath(destination).c_str());
-  return ReportStatus(status, source, destination);
+  return RunExport(QORLogoImgReSize, source, param, destination);
 }
 
 }  // namespace logoimg
