@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bitmap/bitmap_format.h"
+#include "tone/resampler.h"
+
+namespace dedovezir {
+namespace {
+
+// A source whose pixel (x, y) holds blue x, green y and red 0xAB, so each output pixel tells
+// which source pixel it copies.
+std::vector<uint8_t> CoordinateImage(int32_t width, int32_t height) {
+  const size_t stride = bmp::Stride24(static_cast<uint32_t>(width));
+  std::vector<uint8_t> rows(stride * height, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      rows[y * stride + 3 * x] = static_cast<uint8_t>(x);
+      rows[y * stride + 3 * x + 1] = static_cast<uint8_t>(y);
+      rows[y * stride + 3 * x + 2] = 0xAB;
+    }
+  }
+  return rows;
+}
+
+struct Sampled {
+  std::vector<uint8_t> bytes;  // header bytes, then rows
+  int32_t width;
+  uint32_t header;
+  std::pair<int, int> At(int32_t x, int32_t y) const {
+    const size_t at = header + y * bmp::Stride24(static_cast<uint32_t>(width)) + 3 * x;
+    return {bytes[at], bytes[at + 1]};
+  }
+};
+
+Sampled Resample(int32_t sw, int32_t sh, int32_t tw, int32_t th, uint32_t header = 54) {
+  const std::vector<uint8_t> source = CoordinateImage(sw, sh);
+  platform::OwnedBlock block = ResampleRgb24(sw, sh, tw, th, source.data(),
+                                             bmp::Stride24(static_cast<uint32_t>(sw)), header);
+  EXPECT_TRUE(block);
+  EXPECT_FALSE(block.locked());
+  EXPECT_EQ(block.size(), header + bmp::Stride24(static_cast<uint32_t>(tw)) * th);
+  const uint8_t* data = block.Lock();
+  return {std::vector<uint8_t>(data, data + block.size()), tw, header};
+}
+
+TEST(Resampler, ColumnsTakenInAnyRowButTheLast) {
+  struct Case {
+    int32_t from, to;
+    std::vector<int> columns;
+  };
+  const Case cases[] = {
+      {5, 5, {1, 2, 3, 3, 4}},
+      {10, 10, {1, 2, 3, 4, 5, 6, 6, 7, 8, 9}},
+      {4, 2, {1, 3}},
+      {6, 3, {1, 3, 4}},
+      {2, 4, {1, 1, 1, 1}},
+      {3, 6, {1, 1, 2, 2, 2, 2}},
+      {3, 7, {1, 1, 1, 2, 2, 2, 2}},
+      {1, 3, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    // Horizontally, with a tall source so row 0 is an inner row.
+    const Sampled h = Resample(c.from, 8, c.to, 8);
+    // Vertically, the same rule with rows.
+    const Sampled v = Resample(8, c.from, 8, c.to);
+    for (int32_t m = 0; m < c.to; ++m) {
+      EXPECT_EQ(h.At(m, 0).first, c.columns[m]) << c.from << " -> " << c.to << " column " << m;
+      EXPECT_EQ(v.At(0, m).second, c.columns[m]) << c.from << " -> " << c.to << " row " << m;
+    }
+  }
+}
+
+TEST(Resampler, SmallSquaresAtTheirOwnSize) {
+  using P = std::pair<int, int>;
+  const Sampled two = Resample(2, 2, 2, 2);
+  EXPECT_EQ(two.At(0, 0), P(1, 1));
+  EXPECT_EQ(two.At(1, 0), P(1, 0));
+  EXPECT_EQ(two.At(0, 1), P(0, 1));
+  EXPECT_EQ(two.At(1, 1), P(1, 1));
+
+  const Sampled three = Resample(3, 3, 3, 3);
+  const P expected[3][3] = {{{1, 1}, {2, 1}, {2, 0}},
+                            {{1, 2}, {2, 2}, {2, 1}},
+                            {{0, 2}, {1, 2}, {2, 2}}};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(three.At(x, y), expected[y][x]) << x << "," << y;
+  }
+}
+
+TEST(Resampler, OnePixelWideOrHighSourcesTakeColumnOrRowZero) {
+  const Sampled wide = Resample(1, 4, 5, 4);
+  for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(wide.At(x, 1).first, 0);
+  const Sampled high = Resample(4, 1, 4, 6);
+  for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(high.At(1, y).second, 0);
+}
+
+TEST(Resampler, HeaderAndRowPaddingStayZeroAndBytesAreCopiedUnchanged) {
+  const Sampled s = Resample(7, 5, 5, 3);
+  for (uint32_t i = 0; i < 54; ++i) EXPECT_EQ(s.bytes[i], 0) << i;
+  const size_t stride = bmp::Stride24(5);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (size_t i = 15; i < stride; ++i) EXPECT_EQ(s.bytes[54 + y * stride + i], 0);
+    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(s.bytes[54 + y * stride + 3 * x + 2], 0xAB);
+  }
+}
+
+TEST(Resampler, RefusesAMissingSourceAndBlocksBeyond32Bits) {
+  EXPECT_FALSE(ResampleRgb24(1, 1, 1, 1, nullptr, 4, 54));
+  const uint8_t pixel[4] = {1, 2, 3, 0};
+  EXPECT_FALSE(ResampleRgb24(1, 1, 40000, 40000, pixel, 4, 54));
+  EXPECT_FALSE(ResampleRgb24(1, 1, INT32_MAX, 1, pixel, 4, 54));
+}
+
+TEST(Resampler, StepBeyond32BitsKeepsItsLowBitsAndStaysInsideTheSource) {
+  // 70000 / 1 x 65536 does not fit in 32 bits; with one target pixel only column 0 is used,
+  // and with two the second column comes from the wrapped step.
+  const int32_t width = 70000;
+  const std::vector<uint8_t> row(bmp::Stride24(width), 7);
+  platform::OwnedBlock one = ResampleRgb24(width, 1, 2, 1, row.data(), row.size(), 54);
+  ASSERT_TRUE(one);
+  const uint8_t* data = one.Lock();
+  EXPECT_EQ(data[54], 7);
+  EXPECT_EQ(data[57], 7);
+}
+
+}  // namespace
+}  // namespace dedovezir
