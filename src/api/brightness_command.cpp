@@ -1,6 +1,48 @@
+#include <cstring>
+
 #include "api/commands.h"
+#include "api/module_state.h"
+#include "bitmap/bitmap_format.h"
+#include "bitmap/loader.h"
+#include "bitmap/whole_file.h"
+#include "tone/auto_levels.h"
+#include "tone/brightness_curve.h"
 
 namespace dedovezir {
-// Not yet built.
-int32_t RunBrightnessCommand(const PathChar*, const LogoImgParam&, const PathChar*) { return LOGOIMG_ERR_FORMAT; }
+
+int32_t RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
+                             const PathChar* destination) {
+  platform::OwnedBlock image = LoadRgb24Image(source);
+  if (!image) return lastStatus;
+  if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+
+  const int32_t width = bmp::ReadI32(image.data() + bmp::kBiWidth);
+  const int32_t height = bmp::ReadI32(image.data() + bmp::kBiHeight);
+  const uint64_t stride = bmp::Stride24(static_cast<uint32_t>(width));
+  const uint64_t pixelBytes = stride * static_cast<uint32_t>(height);
+  // The loader hands on only positive sizes whose rows lie inside the block.
+  if (width <= 0 || height <= 0 || bmp::kHeadersSize + pixelBytes > image.size()) {
+    return LOGOIMG_ERR_FORMAT;
+  }
+  uint8_t* pixels = image.data() + bmp::kHeadersSize;
+
+  ApplyBrightnessCurve(param.brightness, width, height, static_cast<size_t>(stride), pixels);
+
+  platform::OwnedBlock work = platform::OwnedBlock::Allocate(bmp::kHeadersSize + pixelBytes);
+  if (!work) return LOGOIMG_ERR_MEMORY;
+  if (work.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  std::memcpy(work.data(), image.data(), bmp::kHeadersSize);
+  AutoLevels(pixels, work.data() + bmp::kHeadersSize, width, height, static_cast<size_t>(stride));
+  std::memcpy(pixels, work.data() + bmp::kHeadersSize, static_cast<size_t>(pixelBytes));
+
+  // A 24-bit source is written as its own header says, unless that length would cut off
+  // pixel rows or read past the block; then the whole block is written.
+  const uint32_t fileSize = bmp::ReadU32(image.data() + bmp::kBfSize);
+  const uint32_t count =
+      (fileSize >= bmp::kHeadersSize + pixelBytes && fileSize <= image.size()) ? fileSize
+                                                                                : image.size();
+  lastStatus = WriteWholeFile(destination, count, image.data());
+  return lastStatus;
+}
+
 }  // namespace dedovezir
