@@ -41,6 +41,8 @@ TEST(AutoLevels, StretchesAChannelRangeToTheFullRange) {
       {0, 7, 7, 254},  // the single-precision scale leaves the maximum short of 255
       {1, 255, 1, 0},     {1, 255, 2, 1},     {1, 255, 128, 127},  {1, 255, 254, 253},
       {1, 255, 255, 255}, {20, 21, 20, 0},    {20, 21, 21, 255},
+      // Range 7 again, ending at 255: the maximum is copied rather than mapped to 254.
+      {248, 255, 249, 36}, {248, 255, 254, 218}, {248, 255, 255, 255},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LevelledInRange(c.min, c.max, c.in), c.out)
