@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace dedovezir {
 
@@ -19,5 +20,29 @@ int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint
 
 // The block level 1 to 10 of a level distribution, or UNIFORM_BLOCK.
 int32_t OtsuLevel(const float p[16], float limit);
+
+// Writes into out[col] the level of every block of one block row: blocks blockWidth wide
+// (the last one what is left of width) and rowCount high, starting at rowStart.
+void BlockRowLevels(const uint8_t* rowStart, int32_t width, size_t stride, int32_t blockWidth,
+                    int32_t rowCount, int32_t* out);
+
+// Block levels of the previous, current and next block rows, and the final thresholds of the
+// previous and current block rows, one entry per block column. Each threshold pass sets every
+// entry it reads, so nothing carries over from an earlier image.
+struct BlockTables {
+  std::vector<int32_t> levelRow;
+  std::vector<int32_t> nextLevelRow;
+  std::vector<int32_t> prevLevelRow;
+  std::vector<int32_t> thresholdRow;
+  std::vector<int32_t> prevThresholdRow;
+};
+
+// The tables ThresholdBlocks works in, one set per thread, grown to the widest image seen.
+extern thread_local BlockTables blockTables;
+
+// Sets tables.thresholdRow[column] (entries 0 .. columns - 1 of every table are valid) from
+// the block's own level, the nearest non-uniform levels around it and, for a block with no
+// non-uniform neighbour, the thresholds to its left and of the previous block row.
+void FillBlockThreshold(int32_t column, int32_t columns, BlockTables& tables);
 
 }  // namespace dedovezir

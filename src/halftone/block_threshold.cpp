@@ -1,0 +1,232 @@
+#include "halftone/block_threshold.h"
+
+#include <algorithm>
+
+namespace dedovezir {
+
+thread_local BlockTables blockTables;
+
+namespace {
+
+// Share of levels 0 to 15 in a block, computed in double and rounded once to single, as the
+// criterion expects: every block's result has to be reproducible bit for bit.
+void LevelShares(const uint32_t counts[16], int32_t w, int32_t h, float p[16]) {
+  for (int k = 0; k < 16; ++k) {
+    p[k] = static_cast<float>(static_cast<double>(counts[k]) * 2.0 / static_cast<double>(w) /
+                              static_cast<double>(h));
+  }
+}
+
+// Output bounds of one block threshold t: value 0 below `low`, value 2 from `high`; the
+// two-value rule only uses `high` = t.
+struct PixelBounds {
+  int32_t low;
+  int32_t high;
+};
+
+PixelBounds BoundsFor(int32_t t, bool threeValues) {
+  if (threeValues) return {(t / 3) * 2, t + (15 - t) / 3};
+  return {0, t};
+}
+
+void MapBlock(const uint8_t* source, uint8_t* destination, size_t stride, int32_t w, int32_t h,
+              PixelBounds bounds, bool threeValues) {
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* in = source + static_cast<size_t>(y) * stride;
+    uint8_t* out = destination + static_cast<size_t>(y) * stride;
+    if (threeValues) {
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t v = in[x];
+        out[x] = static_cast<uint8_t>(v < bounds.low ? 0 : (v < bounds.high ? 1 : 2));
+      }
+    } else {
+      for (int32_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(in[x] >= bounds.high ? 1 : 0);
+    }
+  }
+}
+
+void GrowTables(BlockTables& tables, size_t columns) {
+  for (std::vector<int32_t>* table : {&tables.levelRow, &tables.nextLevelRow, &tables.prevLevelRow,
+                                      &tables.thresholdRow, &tables.prevThresholdRow}) {
+    if (table->size() < columns) table->resize(columns);
+  }
+}
+
+}  // namespace
+
+int32_t OtsuLevel(const float p[16], float limit) {
+  float mean = 0.0f;
+  for (int i = 0; i < 16; ++i) mean = mean + static_cast<float>(i) * p[i];
+
+  float variance = 0.0f;
+  for (int i = 0; i < 16; ++i) {
+    const float d = mean - static_cast<float>(i);
+    variance = variance + d * d * p[i];
+  }
+  if (variance <= limit) return UNIFORM_BLOCK;
+
+  float b[16];
+  float omega = 0.0f;
+  float m = 0.0f;
+  for (int k = 0; k < 16; ++k) {
+    omega = omega + p[k];
+    m = m + static_cast<float>(k) * p[k];
+    // The bounds are the real numbers, not their nearest floats: the widened omega is
+    // compared with the double literals.
+    if (omega <= 0.0001 || omega >= 0.9999) {
+      b[k] = 0.0f;
+    } else {
+      const float d = mean * omega - m;
+      b[k] = d * d / (omega * (1.0f - omega));
+    }
+  }
+
+  // Highest local maximum of b over 1 to 10, each run of equal values judged by the nearest
+  // different values on both sides.
+  for (int t = 10; t >= 1; --t) {
+    float left = b[t];
+    for (int j = t - 1; j >= 0; --j) {
+      if (b[j] != b[t]) {
+        left = b[j];
+        break;
+      }
+    }
+    float right = 0.0f;
+    if (t < 10) {
+      right = b[t];
+      for (int j = t + 1; j <= 10; ++j) {
+        if (b[j] != b[t]) {
+          right = b[j];
+          break;
+        }
+      }
+    }
+    if (left < b[t] && right < b[t]) return t;
+  }
+  return 10;
+}
+
+void BlockRowLevels(const uint8_t* rowStart, int32_t width, size_t stride, int32_t blockWidth,
+                    int32_t rowCount, int32_t* out) {
+  const int32_t columns = (width - 1) / blockWidth + 1;
+  for (int32_t col = 0; col < columns; ++col) {
+    const int32_t x0 = col * blockWidth;
+    const int32_t w = col < columns - 1 ? blockWidth : width - x0;
+    // Every second pixel from the block's first column: floor(w / 2) per row. Counters for
+    // every byte value so that a stray value above 15 cannot reach past them.
+    uint32_t counts[256] = {};
+    const int32_t sampleEnd = 2 * (w / 2);
+    for (int32_t y = 0; y < rowCount; ++y) {
+      const uint8_t* row = rowStart + static_cast<size_t>(y) * stride + x0;
+      for (int32_t x = 0; x < sampleEnd; x += 2) ++counts[row[x]];
+    }
+    float p[16];
+    LevelShares(counts, w, rowCount, p);
+    out[col] = OtsuLevel(p, VARIANCE_LIMIT);
+  }
+}
+
+void FillBlockThreshold(int32_t column, int32_t columns, BlockTables& tables) {
+  const int32_t* levels = tables.levelRow.data();
+  const int32_t* next = tables.nextLevelRow.data();
+  const int32_t* prev = tables.prevLevelRow.data();
+  int32_t* thresholds = tables.thresholdRow.data();
+  const int32_t v = levels[column];
+
+  int32_t a = UNIFORM_BLOCK;
+  bool mixed = false;
+  const auto takeIn = [&](int32_t x) {
+    if (a == UNIFORM_BLOCK) {
+      a = x;
+    } else if (x != a) {
+      mixed = true;
+      a = std::min(a, x);
+    }
+  };
+
+  int32_t right = columns - 1;
+  for (int32_t j = column + 1; j < columns; ++j) {
+    if (levels[j] != UNIFORM_BLOCK) {
+      a = levels[j];
+      right = j;
+      break;
+    }
+  }
+  int32_t left = 0;
+  for (int32_t j = column - 1; j >= 0; --j) {
+    if (levels[j] != UNIFORM_BLOCK) {
+      takeIn(levels[j]);
+      left = j;
+      break;
+    }
+  }
+  for (int32_t j = left; j <= right; ++j) {
+    if (next[j] != UNIFORM_BLOCK) takeIn(next[j]);
+  }
+  for (int32_t j = left; j <= right; ++j) {
+    if (prev[j] != UNIFORM_BLOCK) takeIn(prev[j]);
+  }
+
+  int32_t t;
+  if (a != UNIFORM_BLOCK && v == UNIFORM_BLOCK) {
+    t = mixed ? a + 1 : a;
+  } else if (a != UNIFORM_BLOCK) {
+    t = a < v ? a + 1 : v;
+  } else if (v != UNIFORM_BLOCK) {
+    t = v;
+  } else if (column > 0) {
+    t = std::min(thresholds[column - 1], tables.prevThresholdRow[column]);
+  } else {
+    t = tables.prevThresholdRow[0];
+  }
+  if (t > MAX_THRESHOLD) t = MAX_THRESHOLD;
+  thresholds[column] = t;
+}
+
+int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint8_t* source,
+                        uint8_t* destination, int32_t outputLevels) {
+  if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr) return 0;
+
+  // Either side below one block makes the whole image a single block.
+  const bool oneBlock = width < BLOCK_SIZE || height < BLOCK_SIZE;
+  const int32_t w0 = oneBlock ? width : BLOCK_SIZE;
+  const int32_t h0 = oneBlock ? height : BLOCK_SIZE;
+  const int32_t columns = (width - 1) / w0 + 1;
+  const int32_t rows = (height - 1) / h0 + 1;
+  const int32_t lastWidth = width - (columns - 1) * w0;
+  const int32_t lastHeight = height - (rows - 1) * h0;
+  const bool threeValues = outputLevels == 3;
+  const size_t n = static_cast<size_t>(columns);
+
+  BlockTables& tables = blockTables;
+  GrowTables(tables, n);
+  std::fill_n(tables.prevLevelRow.begin(), n, UNIFORM_BLOCK);
+  std::fill_n(tables.prevThresholdRow.begin(), n, INITIAL_THRESHOLD);
+  std::fill_n(tables.thresholdRow.begin(), n, INITIAL_THRESHOLD);
+
+  BlockRowLevels(source, width, stride, w0, rows == 1 ? lastHeight : h0, tables.levelRow.data());
+  for (int32_t r = 0; r < rows; ++r) {
+    const size_t rowOffset = static_cast<size_t>(r) * static_cast<size_t>(h0) * stride;
+    const int32_t h = r < rows - 1 ? h0 : lastHeight;
+    if (r == rows - 1) {
+      std::fill_n(tables.nextLevelRow.begin(), n, UNIFORM_BLOCK);
+    } else {
+      const int32_t nextHeight = r + 1 < rows - 1 ? h0 : lastHeight;
+      BlockRowLevels(source + rowOffset + static_cast<size_t>(h0) * stride, width, stride, w0,
+                     nextHeight, tables.nextLevelRow.data());
+    }
+    for (int32_t col = 0; col < columns; ++col) {
+      FillBlockThreshold(col, columns, tables);
+      const size_t offset = rowOffset + static_cast<size_t>(col) * static_cast<size_t>(w0);
+      MapBlock(source + offset, destination + offset, stride, col < columns - 1 ? w0 : lastWidth,
+               h, BoundsFor(tables.thresholdRow[static_cast<size_t>(col)], threeValues),
+               threeValues);
+    }
+    std::copy_n(tables.thresholdRow.begin(), n, tables.prevThresholdRow.begin());
+    std::copy_n(tables.levelRow.begin(), n, tables.prevLevelRow.begin());
+    std::copy_n(tables.nextLevelRow.begin(), n, tables.levelRow.begin());
+  }
+  return 0;
+}
+
+}  // namespace dedovezir

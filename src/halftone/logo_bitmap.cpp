@@ -1,0 +1,134 @@
+#include "halftone/logo_bitmap.h"
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "api/logo_api.h"
+#include "api/module_state.h"
+#include "bitmap/bitmap_format.h"
+#include "halftone/block_threshold.h"
+
+namespace dedovezir {
+namespace {
+
+constexpr uint32_t kPaletteEntrySize = 4;
+constexpr uint32_t kOneColourPixels = bmp::kColorTable + 2 * kPaletteEntrySize;  // 62
+
+// Blue, green, red of a print colour: only pure red, green and blue are recognised, by the
+// whole 32-bit value; everything else prints black.
+void WritePrintColour(uint8_t* entry, uint32_t color) {
+  entry[0] = entry[1] = entry[2] = 0;
+  if (color == 0xFFu) entry[2] = 255;
+  if (color == 0xFF00u) entry[1] = 255;
+  if (color == 0xFF0000u) entry[0] = 255;
+}
+
+void WriteWhite(uint8_t* entry) { entry[0] = entry[1] = entry[2] = 255; }
+
+uint32_t Luma(const uint8_t* entry) {
+  return (38u * entry[2] + 75u * entry[1] + 14u * entry[0]) >> 7;
+}
+
+void WriteHeader(uint8_t* block, int32_t width, int32_t height, uint32_t offBits,
+                 uint32_t sizeImage, uint16_t bitCount, uint32_t colorsUsed) {
+  bmp::WriteU16(block + bmp::kBfType, 0x4D42);  // "BM"
+  bmp::WriteU32(block + bmp::kBfSize, offBits + sizeImage);
+  bmp::WriteU16(block + bmp::kBfReserved1, 0);
+  bmp::WriteU16(block + bmp::kBfReserved2, 0);
+  bmp::WriteU32(block + bmp::kBfOffBits, offBits);
+  bmp::WriteU32(block + bmp::kBiSize, bmp::kInfoHeaderSize);
+  bmp::WriteI32(block + bmp::kBiWidth, width);
+  bmp::WriteI32(block + bmp::kBiHeight, height);
+  bmp::WriteU16(block + bmp::kBiPlanes, 1);
+  bmp::WriteU16(block + bmp::kBiBitCount, bitCount);
+  bmp::WriteU32(block + bmp::kBiSizeImage, sizeImage);
+  bmp::WriteU32(block + bmp::kBiClrUsed, colorsUsed);
+  bmp::WriteU32(block + bmp::kBiClrImportant, colorsUsed);
+}
+
+// Packs rows of 0/1 bytes (stride `byteStride`) into 1-bit rows (stride `bitStride`), most
+// significant bit first, a set bit for value 1. The packed rows must be zero beforehand.
+void PackBits(const uint8_t* values, size_t byteStride, int32_t width, int32_t height,
+              uint8_t* packed, size_t bitStride) {
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* in = values + static_cast<size_t>(y) * byteStride;
+    uint8_t* out = packed + static_cast<size_t>(y) * bitStride;
+    uint8_t mask = 0x80;
+    for (int32_t x = 0; x < width; ++x) {
+      if (in[x] == 1) *out |= mask;
+      if ((x + 1) % 8 == 0) {
+        ++out;
+        mask = 0x80;
+      } else {
+        mask = static_cast<uint8_t>(mask >> 1);
+      }
+    }
+  }
+}
+
+platform::OwnedBlock Fail(int32_t status) {
+  lastStatus = status;
+  return {};
+}
+
+}  // namespace
+
+platform::OwnedBlock BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntries,
+                                     const uint32_t* colors, uint8_t* levels) {
+  // The command passes colorCount + 1 for a positive colorCount; nothing smaller holds the
+  // palette either form writes.
+  if (width <= 0 || height <= 0 || paletteEntries < 2 || colors == nullptr || levels == nullptr) {
+    return Fail(LOGOIMG_ERR_PARAM);
+  }
+  // A palette this long cannot lie in a 32-bit block whatever the image; checked first so that
+  // the 64-bit size below cannot overflow.
+  if (static_cast<uint64_t>(paletteEntries) > UINT32_MAX / kPaletteEntrySize) {
+    return Fail(LOGOIMG_ERR_MEMORY);
+  }
+  const uint64_t levelStride = bmp::Stride8(static_cast<uint32_t>(width));
+  const uint64_t levelBytes = levelStride * static_cast<uint32_t>(height);
+  const uint64_t offBits =
+      bmp::kColorTable + kPaletteEntrySize * static_cast<uint64_t>(paletteEntries);
+  const std::optional<uint32_t> size = platform::CheckedBlockSize(offBits + levelBytes);
+  if (!size) return Fail(LOGOIMG_ERR_MEMORY);
+
+  platform::OwnedBlock block = platform::OwnedBlock::Allocate(*size);
+  if (!block) return Fail(LOGOIMG_ERR_MEMORY);
+  uint8_t* data = block.Lock();
+  if (data == nullptr) return Fail(LOGOIMG_ERR_MEMORY);  // dropping the block frees it
+  uint8_t* palette = data + bmp::kColorTable;
+
+  if (paletteEntries == 2) {
+    WritePrintColour(palette, colors[0]);
+    WriteWhite(palette + kPaletteEntrySize);
+    uint8_t* pixels = data + kOneColourPixels;
+    ThresholdBlocks(width, height, levelStride, levels, pixels, 2);
+    // The values move to the level area so that the pixel area, cleared, can take the packed
+    // rows: no scratch block is needed.
+    std::memcpy(levels, pixels, levelBytes);
+    std::memset(pixels, 0, levelBytes);
+    const uint64_t bitStride = bmp::Stride1(static_cast<uint32_t>(width));
+    PackBits(levels, levelStride, width, height, pixels, bitStride);
+    WriteHeader(data, width, height, kOneColourPixels,
+                static_cast<uint32_t>(bitStride * static_cast<uint32_t>(height)), 1, 2);
+  } else {
+    uint8_t* first = palette;
+    uint8_t* second = palette + kPaletteEntrySize;
+    WritePrintColour(first, colors[0]);
+    WritePrintColour(second, colors[1]);
+    // Darker colour first; equal brightness keeps the given order.
+    if (Luma(second) < Luma(first)) {
+      for (int i = 0; i < 3; ++i) std::swap(first[i], second[i]);
+    }
+    WriteWhite(palette + 2 * kPaletteEntrySize);
+    ThresholdBlocks(width, height, levelStride, levels, data + offBits, 3);
+    WriteHeader(data, width, height, static_cast<uint32_t>(offBits),
+                static_cast<uint32_t>(levelBytes), 8, static_cast<uint32_t>(paletteEntries));
+  }
+  block.Unlock();
+  return block;
+}
+
+}  // namespace dedovezir
