@@ -11,8 +11,14 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+#if defined(__cplusplus) && defined(LOGOIMG_CHAR16_PATHS)
+/* A C++ host (and the library's own build) may pass paths as char16_t: the same UTF-16
+ * code units as wchar_t on Windows, under the type used on every other platform. */
+typedef char16_t LogoImgPathChar;
+#else
 #include <wchar.h>
 typedef wchar_t LogoImgPathChar;
+#endif
 #if defined(_M_IX86) || defined(__i386__)
 #define LOGOIMG_CALL __stdcall
 #else

@@ -18,7 +18,12 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+#if defined(_WIN32)
+  // UTF-8, as everywhere (a narrow path string on Windows is in the ANSI code page).
+  std::string File(const std::string& name) const;
+#else
   std::string File(const std::string& name) const { return (path_ / name).string(); }
+#endif
 
  private:
   std::filesystem::path path_;

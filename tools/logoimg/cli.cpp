@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "png_source.h"
+
 namespace logoimg {
 
 const std::vector<Subcommand>& Subcommands() {
@@ -110,6 +112,7 @@ std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8) {
 }
 
 std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path) {
+  if (IsPngPath(path)) return ReadPngSize(path);
   std::ifstream in(path, std::ios::binary);
   unsigned char header[26];
   if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
@@ -126,6 +129,7 @@ std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& pat
 
 int RunExport(ExportFn fn, const std::string& source, const LogoImgParam& param,
               const std::string& destination) {
+  if (IsPngPath(source)) return RunExportOnPng(fn, source, param, destination);
   const int32_t status =
       fn(ToLibraryPath(source).c_str(), &param, ToLibraryPath(destination).c_str());
   return ReportStatus(status, source, destination);

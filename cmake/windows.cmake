@@ -1,0 +1,51 @@
+# The 32-bit Windows library: DEDOVEZIR.dll with its fixed export table, importing nothing
+# but the kernel and the C runtime, and the programs that test it under Windows.
+
+# Paths are char16_t inside the library, as on every platform, so that the same sources and
+# tests build everywhere; the exported functions take the same code units as wchar_t.
+foreach(target dedovezir_core dedovezir_platform dedovezir_platform_faulty)
+  target_compile_definitions(${target} PRIVATE LOGOIMG_CHAR16_PATHS)
+endforeach()
+target_compile_definitions(dedovezir_testable PUBLIC LOGOIMG_CHAR16_PATHS)
+
+set_target_properties(dedovezir PROPERTIES OUTPUT_NAME DEDOVEZIR PREFIX "")
+target_sources(dedovezir PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def)
+# The compiler runtime (and the threads library behind thread_local) is linked in, so that
+# the DLL needs no runtime DLLs beside it.
+target_link_options(dedovezir PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--kill-at)
+
+# The linker's import library would carry the plain names; a host's compiler refers to the
+# decorated __stdcall names, so the import library is made from the module definition.
+find_program(DEDOVEZIR_DLLTOOL NAMES ${CMAKE_DLLTOOL} i686-w64-mingw32-dlltool dlltool REQUIRED)
+add_custom_command(TARGET dedovezir POST_BUILD
+  COMMAND ${DEDOVEZIR_DLLTOOL} --kill-at -d ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def
+          -D DEDOVEZIR.dll -l $<TARGET_LINKER_FILE:dedovezir>
+  VERBATIM)
+
+if(DEDOVEZIR_BUILD_TESTS)
+  # The host program loads the DLL at run time, by name and by ordinal, and runs every
+  # command on a manifest of inputs.
+  add_executable(dedovezir_host_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/host_test.cpp)
+  target_include_directories(dedovezir_host_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/api)
+  target_link_options(dedovezir_host_test PRIVATE -static-libgcc -static-libstdc++
+                      -static)
+  add_dependencies(dedovezir_host_test dedovezir)
+
+  # A C host linked against the import library.
+  add_executable(dedovezir_link_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/link_test.c)
+  target_link_libraries(dedovezir_link_test PRIVATE dedovezir)
+  target_link_options(dedovezir_link_test PRIVATE -static-libgcc -static)
+
+  # GoogleTest from source, built by the cross compiler.
+  if(NOT TARGET GTest::gtest)
+    set(DEDOVEZIR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${DEDOVEZIR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest
+                     EXCLUDE_FROM_ALL SYSTEM)
+    # It defines GTest::gtest and GTest::gtest_main itself. Its own sources are not held to
+    # this project's warning rules.
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+  endif()
+endif()

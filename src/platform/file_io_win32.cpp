@@ -1,0 +1,127 @@
+// Files on Windows, opened by their UTF-16 paths as given (char16_t and wchar_t hold the same
+// code units here).
+#include <windows.h>
+// The kernel headers map this name to their own file replacement call.
+#undef ReplaceFile
+
+#include <atomic>
+#include <string>
+
+#include "platform/fault_injection.h"
+#include "platform/file_io.h"
+
+namespace dedovezir::platform {
+
+struct FileRecord {
+  HANDLE handle;
+};
+
+namespace {
+
+// The kernel would accept an unpaired surrogate and name a file no other program can type;
+// such a path is refused, as on every platform.
+bool IsValidUtf16(const PathChar* path) {
+  for (const PathChar* p = path; *p != 0; ++p) {
+    const uint32_t code = static_cast<uint16_t>(*p);
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      const uint32_t low = static_cast<uint16_t>(p[1]);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      ++p;
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A name in the destination's own directory, so that the move stays on one volume and
+// replaces the destination in one step.
+static_assert(sizeof(wchar_t) == sizeof(PathChar), "UTF-16 code units on both sides");
+const wchar_t* Wide(const PathChar* path) { return reinterpret_cast<const wchar_t*>(path); }
+
+std::wstring TemporaryNameBeside(const std::wstring& path) {
+  static std::atomic<uint32_t> counter{0};
+  const size_t separator = path.find_last_of(L"\\/:");
+  const std::wstring directory =
+      separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+  return directory + L".dedovezir-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(counter.fetch_add(1)) + L".tmp";
+}
+
+bool WriteAll(HANDLE handle, const uint8_t* bytes, uint32_t size) {
+  DWORD written = 0;
+  if (fault::ShouldFail(fault::Point::Write)) {
+    // A short write: half the bytes reach the file.
+    (void)WriteFile(handle, bytes, size / 2, &written, nullptr);
+    return false;
+  }
+  if (WriteFile(handle, bytes, size, &written, nullptr) == 0) return false;
+  return written == size;
+}
+
+}  // namespace
+
+SourceFile SourceFile::Open(const PathChar* path) {
+  SourceFile file;
+  if (fault::ShouldFail(fault::Point::OpenRead)) return file;
+  if (!IsValidUtf16(path)) return file;
+  HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  file.file_ = new FileRecord{handle};
+  return file;
+}
+
+SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+uint32_t SourceFile::Size() const {
+  if (file_ == nullptr) return 0;
+  const DWORD size = GetFileSize(file_->handle, nullptr);
+  // All ones is also the low word of a size at or above 4 GiB; only the error code tells.
+  if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
+  return size;
+}
+
+bool SourceFile::ReadFromStart(uint8_t* buffer, uint32_t size) const {
+  if (file_ == nullptr || fault::ShouldFail(fault::Point::Read)) return false;
+  if (SetFilePointer(file_->handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    return false;
+  }
+  // One read; a file that shrank since its size was taken leaves the rest of the block zero.
+  DWORD read = 0;
+  return ReadFile(file_->handle, buffer, size, &read, nullptr) != 0;
+}
+
+void SourceFile::Close() {
+  if (file_ != nullptr) {
+    CloseHandle(file_->handle);
+    delete file_;
+    file_ = nullptr;
+  }
+}
+
+bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
+  if (path == nullptr || path[0] == 0 || !IsValidUtf16(path)) return false;
+  if (fault::ShouldFail(fault::Point::Create)) return false;
+  const std::wstring temporary = TemporaryNameBeside(Wide(path));
+  HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteAll(handle, bytes, size);
+  const bool closed = CloseHandle(handle) != 0;
+  if (!written || !closed || fault::ShouldFail(fault::Point::Rename) ||
+      MoveFileExW(temporary.c_str(), Wide(path), MOVEFILE_REPLACE_EXISTING) == 0) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dedovezir::platform

@@ -1,0 +1,34 @@
+// PNG sources for the logoimg commands. The library reads bitmaps only, so a PNG source is
+// decoded here, laid over white by its alpha, and handed to the library as a temporary
+// 24-bit bitmap.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "cli.h"
+
+namespace logoimg {
+
+// True when the path ends in ".png", letters in any case.
+bool IsPngPath(const std::string& path);
+
+// Width and height from the header of a PNG file, if it is a readable PNG.
+std::optional<std::pair<int32_t, int32_t>> ReadPngSize(const std::string& path);
+
+// One colour channel over white: out = (c * a + 255 * (255 - a) + 127) / 255, rounded to
+// nearest, so alpha 255 keeps c and alpha 0 gives white.
+constexpr uint8_t OverWhite(uint8_t channel, uint8_t alpha) {
+  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// RunExport for a PNG source: decodes it (any colour type and bit depth, interlaced or not),
+// writes it as a bottom-up 24-bit bitmap under a unique name in the system temporary
+// directory, runs `fn` on that file and removes it again on every path. A PNG that cannot
+// be read or decoded gives one line on stderr and LOGOIMG_ERR_SOURCE. Returns the exit code.
+int RunExportOnPng(ExportFn fn, const std::string& source, const LogoImgParam& param,
+                   const std::string& destination);
+
+}  // namespace logoimg
