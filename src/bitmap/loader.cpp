@@ -4,6 +4,7 @@
 #include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/decoders.h"
+#include "bitmap/source_rows.h"
 #include "bitmap/whole_file.h"
 
 namespace dedovezir {
@@ -72,9 +73,7 @@ int32_t CheckHeader(const uint8_t* file, uint32_t fileSize, DecoderSource& sourc
   const uint32_t height = topDown ? 0u - static_cast<uint32_t>(biHeight)
                                   : static_cast<uint32_t>(biHeight);
   if (HasPlainRows(bits, compression)) {
-    // Rows need stride x (height - 1) bytes plus the pixels of the last row.
-    const uint64_t needed = SourceStride(bits, width) * (height - 1) +
-                            (static_cast<uint64_t>(bits) * width + 7) / 8;
+    const uint64_t needed = PlainRowBytes(bits, width, height, SourceStride(bits, width));
     if (offBits > fileSize || needed > fileSize - offBits) return LOGOIMG_ERR_FORMAT;
     if (compression == bmp::BI_BITFIELDS && fileSize < bmp::kColorMasks + 12) {
       return LOGOIMG_ERR_FORMAT;
