@@ -1,6 +1,89 @@
+#include <cstring>
+
 #include "api/commands.h"
+#include "api/module_state.h"
+#include "bitmap/bitmap_format.h"
+#include "bitmap/loader.h"
+#include "bitmap/whole_file.h"
+#include "halftone/error_diffusion.h"
+#include "halftone/grey_levels.h"
+#include "halftone/logo_bitmap.h"
+#include "halftone/ordered_dither.h"
+#include "tone/auto_levels.h"
+#include "tone/brightness_curve.h"
+#include "tone/resampler.h"
 
 namespace dedovezir {
-// Not yet built.
-int32_t RunLogoCommand(const PathChar*, const LogoImgParam&, const PathChar*) { return LOGOIMG_ERR_FORMAT; }
+
+int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
+                       const PathChar* destination) {
+  const int32_t width = param.width;
+  const int32_t height = param.height;
+
+  platform::OwnedBlock image = LoadRgb24Image(source);
+  if (!image) return lastStatus;
+  if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+
+  // A source of the requested size is used as loaded; any other is resampled.
+  const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
+  const int32_t sourceHeight = bmp::ReadI32(image.data() + bmp::kBiHeight);
+  if (sourceWidth != width || sourceHeight != height) {
+    platform::OwnedBlock resized = ResampleRgb24(
+        sourceWidth, sourceHeight, width, height, image.data() + bmp::kHeadersSize,
+        static_cast<size_t>(bmp::Stride24(static_cast<uint32_t>(sourceWidth))),
+        bmp::kHeadersSize);
+    image.Reset();
+    if (!resized) return LOGOIMG_ERR_MEMORY;
+    if (resized.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+    image = static_cast<platform::OwnedBlock&&>(resized);
+  }
+
+  const uint64_t stride = bmp::Stride24(static_cast<uint32_t>(width));
+  const uint64_t pixelBytes = stride * static_cast<uint32_t>(height);
+  // The loader and the resampler hand on blocks whose rows all lie inside them.
+  if (bmp::kHeadersSize + pixelBytes > image.size()) return LOGOIMG_ERR_FORMAT;
+  uint8_t* pixels = image.data() + bmp::kHeadersSize;
+  const size_t rowStride = static_cast<size_t>(stride);
+  const size_t areaBytes = static_cast<size_t>(pixelBytes);
+
+  ApplyBrightnessCurve(param.brightness, width, height, rowStride, pixels);
+
+  platform::OwnedBlock work = platform::OwnedBlock::Allocate(bmp::kHeadersSize + pixelBytes);
+  if (!work) return LOGOIMG_ERR_MEMORY;
+  if (work.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  std::memcpy(work.data(), image.data(), bmp::kHeadersSize);
+  uint8_t* workPixels = work.data() + bmp::kHeadersSize;
+
+  AutoLevels(pixels, workPixels, width, height, rowStride);
+  std::memcpy(pixels, workPixels, areaBytes);
+
+  // Every method leaves the LevelImage at the start of the image's pixel area.
+  switch (param.halftone) {
+    case LOGOIMG_HALFTONE_ORDERED_DITHER:
+    case LOGOIMG_HALFTONE_ERROR_DIFFUSION: {
+      const int32_t done =
+          param.halftone == LOGOIMG_HALFTONE_ORDERED_DITHER
+              ? OrderedDither(pixels, workPixels, height, width, rowStride)
+              : ErrorDiffusion(pixels, workPixels, height, width, rowStride);
+      if (done == 0) return LOGOIMG_ERR_MEMORY;
+      std::memcpy(pixels, workPixels, areaBytes);
+      break;
+    }
+    default:
+      QuantizeGrey(width, height, pixels);
+      break;
+  }
+  work.Reset();
+
+  platform::OwnedBlock output = BuildLogoBitmap(
+      width, height, static_cast<int64_t>(param.colorCount) + 1, param.colors, pixels);
+  image.Reset();
+  if (!output) return lastStatus;
+  if (output.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+
+  lastStatus = WriteWholeFile(destination, bmp::ReadU32(output.data() + bmp::kBfSize),
+                              output.data());
+  return lastStatus;
+}
+
 }  // namespace dedovezir

@@ -1,13 +1,142 @@
 #include <cstdio>
+#include <fstream>
 
 #include "cli.h"
 
 namespace logoimg {
 
-// Not yet available.
-int RunLogo(int, char**) {
-  std::fprintf(stderr, "logoimg logo: not available in this build\n");
-  return kUsageError;
+namespace {
+constexpr const char* kHelp =
+    "Usage: logoimg logo [--width N] [--height N] [--colors COLOR[,COLOR]]\n"
+    "                    [--halftone METHOD] [--brightness N] SRC DST\n"
+    "\n"
+    "Converts the bitmap SRC into a logo bitmap for printing in one or two colours and\n"
+    "writes it to DST. The picture is resized (when --width or --height differ from its\n"
+    "own size), passed through the brightness curve and auto-levels (each colour channel\n"
+    "stretched to the full range), reduced to 16 levels by the halftone method, and then\n"
+    "thresholded block by block (42 x 42 pixels) into print colours and white.\n"
+    "\n"
+    "Output:\n"
+    "  one colour    a 1-bit bitmap: the print colour for dark pixels, white for light ones\n"
+    "  two colours   an 8-bit bitmap with three palette entries: the darker of the two\n"
+    "                colours for the darkest pixels, the lighter one for the middle tones,\n"
+    "                white for the lightest\n"
+    "\n"
+    "Options:\n"
+    "  --width N       output width in pixels (1 or more; default: the source's width)\n"
+    "  --height N      output height in pixels (1 or more; default: the source's height)\n"
+    "  --colors C[,C]  one or two print colours: black, red, green, blue, or hexadecimal\n"
+    "                  0x00BBGGRR (red in the low byte). Only black, red (0xFF), green\n"
+    "                  (0xFF00) and blue (0xFF0000) print as themselves; any other value\n"
+    "                  prints as black (a warning says so). Default: black\n"
+    "  --halftone M    how the picture is reduced to 16 levels (default: dither):\n"
+    "                    grey (0)       grey levels by luminance, no pattern\n"
+    "                    dither (1)     ordered 4 x 4 dither over the colour patterns\n"
+    "                    diffusion (2)  error diffusion to the nearest colour pattern,\n"
+    "                                   the error spread over 12 neighbours\n"
+    "  --brightness N  brightness level, 1 to 5: 1 and 2 lighten the mid-tones (1 the\n"
+    "                  most), 3 leaves them unchanged, 4 and 5 darken them (5 the most).\n"
+    "                  Default 3\n"
+    "  --help          show this text\n";
+
+// Splits "a,b" at its commas.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+    parts.push_back(text.substr(start, comma - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::optional<int32_t> ParseHalftone(const std::string& text) {
+  if (text == "grey" || text == "0") return LOGOIMG_HALFTONE_GREY;
+  if (text == "dither" || text == "1") return LOGOIMG_HALFTONE_ORDERED_DITHER;
+  if (text == "diffusion" || text == "2") return LOGOIMG_HALFTONE_ERROR_DIFFUSION;
+  return std::nullopt;
+}
+
+// The colour values that print as themselves; black prints as black anyway.
+bool PrintsAsItself(uint32_t color) {
+  return color == 0 || color == 0xFF || color == 0xFF00 || color == 0xFF0000;
+}
+}  // namespace
+
+int RunLogo(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, {"width", "height", "colors", "halftone", "brightness"}, options,
+                    error)) {
+    return UsageError("logo", error);
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.positional.size() != 2) return UsageError("logo", "expected SRC and DST");
+  const std::string& source = options.positional[0];
+  const std::string& destination = options.positional[1];
+
+  std::optional<int32_t> width, height;
+  if (options.values.count("width") &&
+      !(width = ParseInt(options.values["width"], 1, INT32_MAX))) {
+    return UsageError("logo", "--width must be a whole number of 1 or more");
+  }
+  if (options.values.count("height") &&
+      !(height = ParseInt(options.values["height"], 1, INT32_MAX))) {
+    return UsageError("logo", "--height must be a whole number of 1 or more");
+  }
+
+  uint32_t colors[2] = {0, 0};
+  std::vector<std::string> colorTexts = {"black"};
+  if (options.values.count("colors")) colorTexts = SplitList(options.values["colors"]);
+  if (colorTexts.size() > 2) return UsageError("logo", "--colors takes one or two colours");
+  for (size_t i = 0; i < colorTexts.size(); ++i) {
+    const std::optional<uint32_t> color = ParseColor(colorTexts[i]);
+    if (!color) return UsageError("logo", "unknown colour '" + colorTexts[i] + "'");
+    colors[i] = *color;
+  }
+  for (size_t i = 0; i < colorTexts.size(); ++i) {
+    if (!PrintsAsItself(colors[i])) {
+      std::fprintf(stderr,
+                   "logoimg logo: warning: colour '%s' is not black, red, green or blue; it "
+                   "prints as black\n",
+                   colorTexts[i].c_str());
+    }
+  }
+
+  std::optional<int32_t> halftone = LOGOIMG_HALFTONE_ORDERED_DITHER;
+  if (options.values.count("halftone") &&
+      !(halftone = ParseHalftone(options.values["halftone"]))) {
+    return UsageError("logo", "--halftone must be grey, dither or diffusion (or 0, 1, 2)");
+  }
+  std::optional<int32_t> brightness = 3;
+  if (options.values.count("brightness") &&
+      !(brightness = ParseInt(options.values["brightness"], 1, 5))) {
+    return UsageError("logo", "--brightness must be a whole number from 1 to 5");
+  }
+
+  // Without an explicit size the source keeps its own.
+  if (!width || !height) {
+    const std::optional<std::pair<int32_t, int32_t>> size = ReadBitmapSize(source);
+    if (!size) {
+      const bool readable = std::ifstream(source, std::ios::binary).good();
+      return ReportStatus(readable ? LOGOIMG_ERR_FORMAT : LOGOIMG_ERR_SOURCE, source,
+                          destination);
+    }
+    if (!width) width = size->first;
+    if (!height) height = size->second;
+  }
+
+  LogoImgParam param{};
+  param.width = *width;
+  param.height = *height;
+  param.colorCount = static_cast<int32_t>(colorTexts.size());
+  param.colors = colors;
+  param.halftone = *halftone;
+  param.brightness = *brightness;
+  return RunExport(QORLogoImgProc, source, param, destination);
 }
 
 }  // namespace logoimg
