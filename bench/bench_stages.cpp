@@ -1,0 +1,212 @@
+// One benchmark per pixel stage, on photo-like pictures of each size, through the internal
+// functions. Stages that work in place get a fresh copy of their input outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_support.h"
+#include "bitmap/loader.h"
+#include "halftone/block_threshold.h"
+#include "halftone/error_diffusion.h"
+#include "halftone/grey_levels.h"
+#include "halftone/logo_bitmap.h"
+#include "halftone/ordered_dither.h"
+#include "tone/auto_levels.h"
+#include "tone/brightness_curve.h"
+#include "tone/resampler.h"
+
+namespace {
+
+using bench::Bytes;
+using bench::Picture;
+
+constexpr uint32_t kPrintColors[2] = {0x000000u, 0x0000FFu};  // black and red
+
+size_t LevelStride(int32_t width) { return (static_cast<size_t>(width) + 3) & ~size_t{3}; }
+
+std::string SizeName(const benchmark::State& state) {
+  return std::to_string(bench::Width(state)) + "x" + std::to_string(bench::Height(state));
+}
+
+// The ordered-dither LevelImage of the auto-levelled picture: what the threshold and the
+// output builder see in a logo conversion.
+const Bytes& LevelsFor(const benchmark::State& state) {
+  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Bytes>> cache;
+  const std::pair<int32_t, int32_t> size{bench::Width(state), bench::Height(state)};
+  auto found = cache.find(size);
+  if (found == cache.end()) {
+    const Picture& picture = bench::PictureFor(state);
+    Bytes levelled(picture.rows.size());
+    dedovezir::AutoLevels(picture.rows.data(), levelled.data(), picture.width, picture.height,
+                          picture.stride);
+    auto levels = std::make_unique<Bytes>(picture.rows.size());
+    dedovezir::OrderedDither(levelled.data(), levels->data(), picture.height, picture.width,
+                             picture.stride);
+    levels->resize(LevelStride(picture.width) * static_cast<size_t>(picture.height));
+    found = cache.emplace(size, std::move(levels)).first;
+  }
+  return *found->second;
+}
+
+// --- Loader, per source depth ---------------------------------------------------------------
+
+enum class Depth { kRgb24, kPalette8, kRle8, kMasks16, kMasks32 };
+
+void BM_Load(benchmark::State& state, Depth depth) {
+  static const char* const kNames[] = {"rgb24", "pal8", "rle8", "rgb16", "rgb32"};
+  const int index = static_cast<int>(depth);
+  const std::string path = bench::ScratchFile(
+      std::string("load-") + kNames[index] + "-" + SizeName(state) + ".bmp", [&]() {
+        const Picture& picture = bench::PictureFor(state);
+        switch (depth) {
+          case Depth::kRgb24: return bench::Encode24(picture);
+          case Depth::kPalette8: return bench::EncodePalette8(picture);
+          case Depth::kRle8: return bench::EncodeRle8(picture);
+          case Depth::kMasks16: return bench::Encode16(picture);
+          case Depth::kMasks32: return bench::Encode32(picture);
+        }
+        return Bytes{};
+      });
+  const std::u16string libraryPath = bench::LibraryPath(path);
+  for (auto _ : state) {
+    dedovezir::platform::OwnedBlock image = dedovezir::LoadRgb24Image(libraryPath.c_str());
+    if (!image) {
+      state.SkipWithError("the loader refused the file");
+      break;
+    }
+    benchmark::DoNotOptimize(image.size());
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_Load, rgb24_pass_through, Depth::kRgb24)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_Load, palette8, Depth::kPalette8)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_Load, rle8, Depth::kRle8)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_Load, rgb16, Depth::kMasks16)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_Load, rgb32, Depth::kMasks32)->Apply(bench::PictureSizes);
+
+// --- Tone and geometry ----------------------------------------------------------------------
+
+// To the picture's own size, as the resize command always does: every output pixel is looked
+// up through both steps.
+void BM_Resample(benchmark::State& state) {
+  const Picture& picture = bench::PictureFor(state);
+  for (auto _ : state) {
+    dedovezir::platform::OwnedBlock resized =
+        dedovezir::ResampleRgb24(picture.width, picture.height, picture.width, picture.height,
+                                 picture.rows.data(), picture.stride, 54);
+    if (!resized) {
+      state.SkipWithError("the resampler returned nothing");
+      break;
+    }
+    benchmark::DoNotOptimize(resized.size());
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK(BM_Resample)->Apply(bench::PictureSizes);
+
+// A table lookup per byte, so its speed does not depend on the values it has already changed.
+void BM_BrightnessCurve(benchmark::State& state) {
+  const Picture& picture = bench::PictureFor(state);
+  Bytes pixels = picture.rows;
+  for (auto _ : state) {
+    dedovezir::ApplyBrightnessCurve(2, picture.width, picture.height, picture.stride,
+                                    pixels.data());
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK(BM_BrightnessCurve)->Apply(bench::PictureSizes);
+
+void BM_AutoLevels(benchmark::State& state) {
+  const Picture& picture = bench::PictureFor(state);
+  Bytes destination(picture.rows.size());
+  for (auto _ : state) {
+    dedovezir::AutoLevels(picture.rows.data(), destination.data(), picture.width,
+                          picture.height, picture.stride);
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK(BM_AutoLevels)->Apply(bench::PictureSizes);
+
+// --- Halftone methods -----------------------------------------------------------------------
+
+void BM_QuantizeGrey(benchmark::State& state) {
+  const Picture& picture = bench::PictureFor(state);
+  Bytes pixels(picture.rows.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(pixels.data(), picture.rows.data(), pixels.size());
+    state.ResumeTiming();
+    dedovezir::QuantizeGrey(picture.width, picture.height, pixels.data());
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK(BM_QuantizeGrey)->Apply(bench::PictureSizes);
+
+using HalftoneFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, size_t);
+
+void BM_Halftone(benchmark::State& state, HalftoneFn halftone) {
+  const Picture& picture = bench::PictureFor(state);
+  Bytes destination(picture.rows.size());
+  for (auto _ : state) {
+    if (halftone(picture.rows.data(), destination.data(), picture.height, picture.width,
+                 picture.stride) != 1) {
+      state.SkipWithError("the halftone stage could not get its memory");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_Halftone, ordered_dither, dedovezir::OrderedDither)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_Halftone, error_diffusion, dedovezir::ErrorDiffusion)
+    ->Apply(bench::PictureSizes);
+
+// --- Threshold and output bitmap ------------------------------------------------------------
+
+void BM_ThresholdBlocks(benchmark::State& state, int32_t outputLevels) {
+  const Bytes& levels = LevelsFor(state);
+  Bytes destination(levels.size());
+  const int32_t width = bench::Width(state);
+  const int32_t height = bench::Height(state);
+  for (auto _ : state) {
+    dedovezir::ThresholdBlocks(width, height, LevelStride(width), levels.data(),
+                               destination.data(), outputLevels);
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_ThresholdBlocks, two_values, 2)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ThresholdBlocks, three_values, 3)->Apply(bench::PictureSizes);
+
+// Palette entries 2 builds the 1-bit form (which uses the levels as scratch), 3 the 8-bit form.
+void BM_BuildLogoBitmap(benchmark::State& state, int64_t paletteEntries) {
+  const Bytes& levels = LevelsFor(state);
+  Bytes scratch(levels.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(scratch.data(), levels.data(), levels.size());
+    state.ResumeTiming();
+    dedovezir::platform::OwnedBlock bitmap =
+        dedovezir::BuildLogoBitmap(bench::Width(state), bench::Height(state), paletteEntries,
+                                   kPrintColors, scratch.data());
+    if (!bitmap) {
+      state.SkipWithError("the output builder returned nothing");
+      break;
+    }
+    benchmark::DoNotOptimize(bitmap.size());
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_BuildLogoBitmap, one_bit, 2)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_BuildLogoBitmap, eight_bit, 3)->Apply(bench::PictureSizes);
+
+}  // namespace
