@@ -80,6 +80,8 @@ class TempFile {
   std::string path_;
 };
 
+#if defined(DEDOVEZIR_HAVE_SPNG)
+
 void PutU16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
@@ -120,8 +122,6 @@ std::optional<Failure> CreateTempBitmap(TempFile& temp, StdioFile& file) {
   return Failure{LOGOIMG_ERR_CREATE,
                  "cannot find a free temporary file name in '" + directory.string() + "'"};
 }
-
-#if defined(DEDOVEZIR_HAVE_SPNG)
 
 class PngReader {
  public:
