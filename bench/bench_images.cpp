@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 namespace {
@@ -56,6 +57,13 @@ void AppendTable332(Bytes& file) {
   }
 }
 
+// Through resize and memcpy: GCC 12 at -O3 warns falsely about vector::insert of a range.
+void Append(Bytes& out, const uint8_t* bytes, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + count);
+  if (count != 0) std::memcpy(&out[at], bytes, count);
+}
+
 uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // One row of indexes as encoded runs (two or more equal bytes) and absolute runs (three or
@@ -68,8 +76,7 @@ void EncodeRleRow(const uint8_t* row, int32_t width, Bytes& out) {
       const size_t n = std::min<size_t>(255, literals.size() - at);
       out.push_back(0);
       out.push_back(static_cast<uint8_t>(n));
-      out.insert(out.end(), literals.begin() + static_cast<std::ptrdiff_t>(at),
-                 literals.begin() + static_cast<std::ptrdiff_t>(at + n));
+      Append(out, literals.data() + at, n);
       if (n & 1) out.push_back(0);  // absolute runs end on a 16-bit boundary
       at += n;
     }
@@ -169,7 +176,7 @@ Picture MakePhotoLike(int32_t width, int32_t height, uint32_t seed) {
 
 Bytes Encode24(const Picture& picture) {
   Bytes file = Headers(picture, 24, 0, 0, picture.rows.size());
-  file.insert(file.end(), picture.rows.begin(), picture.rows.end());
+  Append(file, picture.rows.data(), picture.rows.size());
   return file;
 }
 
@@ -203,7 +210,7 @@ Bytes EncodeRle8(const Picture& picture) {
   stream.push_back(1);
   Bytes file = Headers(picture, 8, kRle8, 256, stream.size());
   AppendTable332(file);
-  file.insert(file.end(), stream.begin(), stream.end());
+  Append(file, stream.data(), stream.size());
   return file;
 }
 
