@@ -67,7 +67,13 @@ if(NOT WIN32)
     # The installed tool finds the library next to it, wherever the prefix is moved.
     if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
       file(RELATIVE_PATH DEDOVEZIR_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-      set_target_properties(logoimg PROPERTIES INSTALL_RPATH "$ORIGIN/${DEDOVEZIR_BIN_TO_LIB}")
+      if(APPLE)
+        set(DEDOVEZIR_ORIGIN "@loader_path")
+      else()
+        set(DEDOVEZIR_ORIGIN "$ORIGIN")
+      endif()
+      set_target_properties(logoimg PROPERTIES
+                            INSTALL_RPATH "${DEDOVEZIR_ORIGIN}/${DEDOVEZIR_BIN_TO_LIB}")
     endif()
     install(TARGETS logoimg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/logoimg.1
