@@ -4,10 +4,107 @@
 
 namespace logoimg {
 
-// Not yet available.
-int RunExtract(int, char**) {
-  std::fprintf(stderr, "logoimg extract: not available in this build\n");
-  return kUsageError;
+namespace {
+constexpr const char* kHelp =
+    "Usage: logoimg extract --width N --height N --keys COLOR[,COLOR] [--format 2|256]\n"
+    "                       [--other-index N] SRC DST\n"
+    "\n"
+    "Resizes the bitmap SRC to N x N pixels and keeps only the pixels that equal a key\n"
+    "colour exactly (no tolerance). Every other pixel becomes white.\n"
+    "\n"
+    "  --format 2    1-bit bitmap, colour table: key colour, white. Takes exactly one key;\n"
+    "                a second key is an error.\n"
+    "  --format 256  8-bit bitmap, colour table: first key, second key, then white in\n"
+    "                entries 2 to 255. Takes one or two keys.\n"
+    "\n"
+    "Options:\n"
+    "  --width N        target width in pixels (1 or more)\n"
+    "  --height N       target height in pixels (1 or more)\n"
+    "  --keys C[,C]     key colours: black, white, red, green, blue, or hexadecimal\n"
+    "                   0x00BBGGRR (red in the low byte, the top byte is ignored)\n"
+    "  --format F       2 (default) or 256\n"
+    "  --other-index N  8-bit form: the palette index given to every pixel that matches no\n"
+    "                   key (N modulo 256; entries 2 to 255 are white, so 0 and 1 give a\n"
+    "                   key colour). Default 2 with two keys and 1 with one key, where\n"
+    "                   entry 1 stays white. With one key and N of 2 or more the library\n"
+    "                   also reads a second key: white is passed for it. The 1-bit form\n"
+    "                   ignores it. 1 or more.\n"
+    "  --help           show this text\n";
+
+// Splits "a,b" at its commas.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+    parts.push_back(text.substr(start, comma - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+}  // namespace
+
+int RunExtract(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, {"width", "height", "keys", "format", "other-index"}, options,
+                    error)) {
+    return UsageError("extract", error);
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.positional.size() != 2) return UsageError("extract", "expected SRC and DST");
+  std::optional<int32_t> width, height;
+  if (!options.values.count("width") || !(width = ParseInt(options.values["width"], 1, INT32_MAX))) {
+    return UsageError("extract", "--width must be a whole number of 1 or more");
+  }
+  if (!options.values.count("height") ||
+      !(height = ParseInt(options.values["height"], 1, INT32_MAX))) {
+    return UsageError("extract", "--height must be a whole number of 1 or more");
+  }
+
+  uint32_t pixelFormat = LOGOIMG_PIXEL_FORMAT_1BIT;
+  if (options.values.count("format")) {
+    const std::string& format = options.values["format"];
+    if (format == "256") {
+      pixelFormat = LOGOIMG_PIXEL_FORMAT_8BIT;
+    } else if (format != "2") {
+      return UsageError("extract", "--format must be 2 or 256");
+    }
+  }
+
+  if (!options.values.count("keys")) return UsageError("extract", "--keys is required");
+  const std::vector<std::string> keyTexts = SplitList(options.values["keys"]);
+  const size_t maxKeys = pixelFormat == LOGOIMG_PIXEL_FORMAT_1BIT ? 1 : 2;
+  if (keyTexts.size() > maxKeys) {
+    return UsageError("extract", pixelFormat == LOGOIMG_PIXEL_FORMAT_1BIT
+                                     ? "--format 2 takes exactly one key colour"
+                                     : "--keys takes one or two colours");
+  }
+  // Always two readable entries, so that a colour count of 2 or more never sends the library
+  // past the array.
+  uint32_t keys[2] = {0, 0xFFFFFF};
+  for (size_t i = 0; i < keyTexts.size(); ++i) {
+    const std::optional<uint32_t> color = ParseColor(keyTexts[i]);
+    if (!color) return UsageError("extract", "unknown colour '" + keyTexts[i] + "'");
+    keys[i] = *color;
+  }
+
+  int32_t colorCount = static_cast<int32_t>(keyTexts.size());
+  if (options.values.count("other-index")) {
+    const std::optional<int32_t> index = ParseInt(options.values["other-index"], 1, INT32_MAX);
+    if (!index) return UsageError("extract", "--other-index must be a whole number of 1 or more");
+    colorCount = *index;
+  }
+
+  LogoImgParam param{};
+  param.width = *width;
+  param.height = *height;
+  param.colorCount = colorCount;
+  param.colors = keys;
+  param.pixelFormat = pixelFormat;
+  return RunExport(QORLogoImgExtractPix, options.positional[0], param, options.positional[1]);
 }
 
 }  // namespace logoimg
