@@ -22,6 +22,8 @@ struct ScaleCase {
   const Entry* expected;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "scale " << c.scale; }
+
 class PatternTableTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(PatternTableTest, FillsColoursAndLeavesSpareByte) {
