@@ -142,7 +142,7 @@ int ReportStatus(int32_t status, const std::string& source, const std::string& d
     case LOGOIMG_SUCCESS: return 0;
     case LOGOIMG_ERR_SOURCE:
       what = "LOGOIMG_ERR_SOURCE";
-      message = "cannot read the source '" + source + "' (it must be a readable file named *.bmp)";
+      message = "cannot read the source '" + source + "' (it must be a readable file named *.bmp or *.png)";
       break;
     case LOGOIMG_ERR_PARAM:
       what = "LOGOIMG_ERR_PARAM";

@@ -18,8 +18,9 @@ void PrintHelp() {
       "Usage: logoimg COMMAND [OPTIONS] SRC DST\n"
       "\n"
       "Prepares logo pictures for printing in one or two print colours. SRC is a .bmp file\n"
-      "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks); DST is\n"
-      "created or replaced only when the command succeeds.\n"
+      "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks) or a .png\n"
+      "file (transparent pixels become white); DST is a bitmap, created or replaced only when\n"
+      "the command succeeds.\n"
       "\n"
       "Commands:\n");
   for (const logoimg::Subcommand& command : logoimg::Subcommands()) {
