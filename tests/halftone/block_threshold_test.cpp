@@ -119,6 +119,10 @@ TEST(OtsuLevel, DistributionsAndTheirLevels) {
        Shares({{0, 0.25f}, {1, 0.25f}, {2, 0.0625f}, {3, 0.4375f}}), 1},
       // b: 1.02 at 0, 1.56 for 1 and 2, then 0: the run's highest level.
       {"4/16 on 0, 4/16 on 1, 8/16 on 3", Shares({{0, 0.25f}, {1, 0.25f}, {3, 0.5f}}), 2},
+      // b: 0, then 6.89 for 1 to 3, 6.83 at 4, 7.77 from 5 to 10: at 10 only the left side
+      // counts, so the run up to 10 wins over the lower maximum at 3.
+      {"4/8 on 1, 1/8 on 4, 2/8 on 5, 1/8 on 11",
+       Shares({{1, 0.5f}, {4, 0.125f}, {5, 0.25f}, {11, 0.125f}}), 10},
   };
   for (const Case& c : cases) EXPECT_EQ(OtsuLevel(c.p.data(), VARIANCE_LIMIT), c.level) << c.name;
 }
@@ -183,7 +187,8 @@ TEST(FillBlockThreshold, ThresholdsFromNeighbouringBlocks) {
       // The search to the right stops at the first block that is not uniform.
       {"nearest level only", {U, 6, 4}, {}, {}, {}, {6, 5, 4}},
       // Rows beside are read only between the nearest levels left and right.
-      {"other rows outside the span", {U, 6, U, 5}, {3, U, U, U}, {}, {}, {4, 4, 6, 5}},
+      {"next row outside the span", {U, 6, U, 5}, {3, U, U, U}, {}, {}, {4, 4, 6, 5}},
+      {"previous row outside the span", {U, 6, U, 5}, {}, {3, U, U, U}, {}, {4, 4, 6, 5}},
       {"level above the cap", {12}, {}, {}, {}, {10}},
   };
   for (const Case& c : cases) {
