@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "api/logo_api.h"
@@ -108,10 +109,9 @@ TEST_F(ExtractCommand, SameSizeSourceIsStillResampled) {
 }
 
 TEST_F(ExtractCommand, EightBitWithOneColourReadsOnlyThatColour) {
-  const uint32_t* key = new uint32_t(kRedValue);
+  const auto key = std::make_unique<const uint32_t>(kRedValue);
   const Bytes source = Make24(3, 2, [](int32_t x, int32_t) { return x == 0 ? kRed : kGrey; });
-  const int32_t status = Extract(source, Param(3, 2, 256, 1, key));
-  delete key;
+  const int32_t status = Extract(source, Param(3, 2, 256, 1, key.get()));
   ASSERT_EQ(status, LOGOIMG_SUCCESS);
   const auto out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);

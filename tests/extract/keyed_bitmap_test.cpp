@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "api/module_state.h"
@@ -189,10 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, KeyedBitmapFillIndex,
 
 TEST(KeyedBitmapEightBit, OneColourReadsOnlyThatColourAndLeavesEntryOneWhite) {
   // A single value: reading a second one would be caught by the address sanitizer.
-  const uint32_t* key = new uint32_t(kRedValue);
+  const auto key = std::make_unique<const uint32_t>(kRedValue);
   const Bytes image = RowImage({kRed, kBlue, kGrey, {255, 255, 255}});
-  const auto out = Build(Param(4, 1, 256, 1, key), image);
-  delete key;
+  const auto out = Build(Param(4, 1, 256, 1, key.get()), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(Slice(*out, 54, 8), (Bytes{0, 0, 255, 255, 255, 255, 255, 255}));
   EXPECT_EQ(Slice(*out, 1078, 4), (Bytes{0, 1, 1, 1}));
@@ -208,9 +208,8 @@ TEST(KeyedBitmapEightBit, EqualKeysGiveIndexZero) {
 
 TEST(KeyedBitmapOneBit, ColourCountAndSecondColourHaveNoEffect) {
   const Bytes image = RowImage({kRed, kBlue, kGrey, kRed, kBlue}, 2);
-  const uint32_t* single = new uint32_t(kRedValue);
-  const auto reference = Build(Param(5, 2, 2, 1, single), image);
-  delete single;
+  const auto single = std::make_unique<const uint32_t>(kRedValue);
+  const auto reference = Build(Param(5, 2, 2, 1, single.get()), image);
   ASSERT_TRUE(reference);
   const uint32_t withBlue[2] = {kRedValue, kBlueValue};
   const uint32_t withGrey[2] = {kRedValue, 0x808080};
