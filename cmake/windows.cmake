@@ -49,3 +49,13 @@ if(DEDOVEZIR_BUILD_TESTS)
     target_compile_options(gtest_main PRIVATE -w)
   endif()
 endif()
+
+# The cross compiler reports -Wshadow inside GoogleTest's parameterised-test macros (the
+# native one does not); the native build holds the test code to the warning, so here it
+# stays a warning and is not an error. The test target exists once tests/ is processed.
+function(dedovezir_relax_windows_test_warnings)
+  if(TARGET dedovezir_tests)
+    target_compile_options(dedovezir_tests PRIVATE -Wno-error=shadow)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL dedovezir_relax_windows_test_warnings)
