@@ -50,12 +50,23 @@ if(DEDOVEZIR_BUILD_TESTS)
   endif()
 endif()
 
+# Unit test files built for POSIX alone, with what they use. Every other test file is built
+# and run under Windows too.
+set(DEDOVEZIR_POSIX_ONLY_TESTS
+  tests/api/hostile_input_test.cpp  # geteuid, NAME_MAX and POSIX directory permissions
+)
+
 # The cross compiler reports -Wshadow inside GoogleTest's parameterised-test macros (the
 # native one does not); the native build holds the test code to the warning, so here it
-# stays a warning and is not an error. The test target exists once tests/ is processed.
-function(dedovezir_relax_windows_test_warnings)
+# stays a warning and is not an error. Both need the test target, which exists once tests/
+# is processed.
+function(dedovezir_adapt_windows_tests)
   if(TARGET dedovezir_tests)
     target_compile_options(dedovezir_tests PRIVATE -Wno-error=shadow)
+    foreach(file IN LISTS DEDOVEZIR_POSIX_ONLY_TESTS)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file}
+        DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTIES HEADER_FILE_ONLY ON)
+    endforeach()
   endif()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL dedovezir_relax_windows_test_warnings)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL dedovezir_adapt_windows_tests)

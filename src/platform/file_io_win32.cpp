@@ -34,11 +34,11 @@ bool IsValidUtf16(const PathChar* path) {
   return true;
 }
 
-// A name in the destination's own directory, so that the move stays on one volume and
-// replaces the destination in one step.
 static_assert(sizeof(wchar_t) == sizeof(PathChar), "UTF-16 code units on both sides");
 const wchar_t* Wide(const PathChar* path) { return reinterpret_cast<const wchar_t*>(path); }
 
+// A name in the destination's own directory, so that the move stays on one volume and
+// replaces the destination in one step.
 std::wstring TemporaryNameBeside(const std::wstring& path) {
   static std::atomic<uint32_t> counter{0};
   const size_t separator = path.find_last_of(L"\\/:");
@@ -46,6 +46,22 @@ std::wstring TemporaryNameBeside(const std::wstring& path) {
       separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
   return directory + L".dedovezir-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
          std::to_wstring(counter.fetch_add(1)) + L".tmp";
+}
+
+// Past MAX_PATH the kernel takes only the extended form of a full path. The temporary name can
+// pass that limit where the destination's own path does not, and must not fail it.
+std::wstring ExtendedIfLong(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  if (full.size() < MAX_PATH) return path;
+  if (full.rfind(L"\\\\.\\", 0) == 0) return path;  // a device name
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 bool WriteAll(HANDLE handle, const uint8_t* bytes, uint32_t size) {
@@ -110,14 +126,15 @@ void SourceFile::Close() {
 bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   if (path == nullptr || path[0] == 0 || !IsValidUtf16(path)) return false;
   if (fault::ShouldFail(fault::Point::Create)) return false;
-  const std::wstring temporary = TemporaryNameBeside(Wide(path));
+  const std::wstring temporary = ExtendedIfLong(TemporaryNameBeside(Wide(path)));
   HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool written = WriteAll(handle, bytes, size);
   const bool closed = CloseHandle(handle) != 0;
   if (!written || !closed || fault::ShouldFail(fault::Point::Rename) ||
-      MoveFileExW(temporary.c_str(), Wide(path), MOVEFILE_REPLACE_EXISTING) == 0) {
+      MoveFileExW(temporary.c_str(), ExtendedIfLong(Wide(path)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING) == 0) {
     DeleteFileW(temporary.c_str());
     return false;
   }

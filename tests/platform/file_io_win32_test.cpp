@@ -101,6 +101,31 @@ TEST_F(FileIoWin32, EitherSeparatorWorksAndAFailedRenameLeavesNothing) {
   }
 }
 
+// The temporary name is longer than most destination names; a destination just short of
+// MAX_PATH, and one beyond it, are still replaced, and nothing is left beside them.
+TEST_F(FileIoWin32, DestinationsNearAndBeyondMaxPathAreReplaced) {
+  std::filesystem::path deep = dir.path();
+  while (deep.native().size() < MAX_PATH - 40) deep /= std::wstring(20, L'd');
+  std::filesystem::create_directories(deep);
+  const uint8_t bytes[4] = {9, 8, 7, 6};
+  const std::wstring directory = deep.native();
+  const std::wstring nearLimit = directory + L"\\" +
+                                 std::wstring(MAX_PATH - 2 - directory.size() - 4, L'n') + L".bmp";
+  const std::wstring beyond = directory + L"\\" + std::wstring(80, L'b') + L".bmp";
+  for (const std::wstring& destination : {nearLimit, beyond}) {
+    SCOPED_TRACE(destination.size());
+    const Path16 path(destination.begin(), destination.end());
+    ASSERT_TRUE(platform::ReplaceFile(path.c_str(), bytes, 4));
+    ASSERT_TRUE(platform::ReplaceFile(path.c_str(), bytes, 3));
+  }
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(deep)) {
+    ++files;
+    EXPECT_EQ(std::filesystem::file_size(entry.path()), 3u);
+  }
+  EXPECT_EQ(files, 2u);
+}
+
 // A Windows volume would take a name with an unpaired surrogate; the library refuses such a
 // destination before it creates any file (Wine's kernel refuses the name as well, so the
 // call count is what shows the library's own check there).
