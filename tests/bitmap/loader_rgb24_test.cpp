@@ -5,6 +5,7 @@
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
+#include "support/last_status.h"
 
 namespace dedovezir {
 namespace {
@@ -26,9 +27,9 @@ class Loader : public ::testing::Test {
     const std::string path = dir.File("in.bmp");
     test::WriteFileBytes(path, file);
     const test::BlockBalance balance;
-    lastStatus = 0;
+    test::SetLastStatus(0);
     platform::OwnedBlock image = LoadRgb24Image(test::U16(path).c_str());
-    status = lastStatus;
+    status = test::LastStatus();
     if (!image) {
       EXPECT_TRUE(balance.Balanced());
       return std::nullopt;
@@ -152,31 +153,31 @@ TEST_F(Loader, ExtensionAndMissingFilesGiveSourceErrorBeforeAnyRead) {
   const std::string txt = dir.File("in.txt");
   test::WriteFileBytes(txt, test::Make24(2, 2, Pattern));
   fault::Reset();
-  lastStatus = 0;
+  test::SetLastStatus(0);
   EXPECT_FALSE(LoadRgb24Image(test::U16(txt).c_str()));
-  EXPECT_EQ(lastStatus, LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
   EXPECT_EQ(fault::Calls(fault::Point::OpenRead), 0u);
 
-  lastStatus = 0;
+  test::SetLastStatus(0);
   EXPECT_FALSE(LoadRgb24Image(test::U16(dir.File("absent.bmp")).c_str()));
-  EXPECT_EQ(lastStatus, LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
 
-  lastStatus = 0;
+  test::SetLastStatus(0);
   const std::string folder = dir.File("folder.bmp");
   std::filesystem::create_directory(folder);
   EXPECT_FALSE(LoadRgb24Image(test::U16(folder).c_str()));
-  EXPECT_EQ(lastStatus, LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
 }
 
 TEST_F(Loader, PathsThatAreNotValidUtf16AreRefused) {
   const char16_t lone[] = {u'a', 0xD800, u'.', u'b', u'm', u'p', 0};
-  lastStatus = 0;
+  test::SetLastStatus(0);
   EXPECT_FALSE(LoadRgb24Image(lone));
-  EXPECT_EQ(lastStatus, LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
   const char16_t trailing[] = {0xDC00, u'.', u'b', u'm', u'p', 0};
-  lastStatus = 0;
+  test::SetLastStatus(0);
   EXPECT_FALSE(LoadRgb24Image(trailing));
-  EXPECT_EQ(lastStatus, LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
 }
 
 TEST_F(Loader, NonAsciiPathsAreOpenedAsUtf8) {
