@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -35,14 +36,32 @@ bool WriteAll(int fd, const uint8_t* bytes, uint32_t size) {
   return true;
 }
 
-// A name in the destination's own directory, so that the rename stays on one file system.
-std::string TemporaryNameBeside(const std::string& path) {
+// A name for a file in the destination's own directory, so that the rename stays on one file
+// system. It is used relative to that directory: a destination whose path is near the
+// system's limit must not fail because the temporary name is longer than its own.
+std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return directory + ".dedovezir-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1)) + ".tmp";
+  return ".dedovezir-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+         ".tmp";
 }
+
+// The directory part of a path ("." when it has none) and the last component.
+void SplitPath(const std::string& path, std::string& directory, std::string& name) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    directory = ".";
+    name = path;
+    return;
+  }
+  directory = slash == 0 ? std::string("/") : path.substr(0, slash);
+  name = path.substr(slash + 1);
+}
+
+#if defined(O_PATH)
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
 
 }  // namespace
 
@@ -96,19 +115,27 @@ void SourceFile::Close() {
 
 bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   const std::optional<std::string> name = Utf16ToUtf8(path);
-  if (!name || name->empty()) return false;
+  // A path the system would not open by name is no destination, even where its directory is.
+  if (!name || name->empty() || name->size() >= PATH_MAX) return false;
   if (fault::ShouldFail(fault::Point::Create)) return false;
-  const std::string temporary = TemporaryNameBeside(*name);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes, size);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || fault::ShouldFail(fault::Point::Rename) ||
-      ::rename(temporary.c_str(), name->c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  std::string directory;
+  std::string last;
+  SplitPath(*name, directory, last);
+  const int dir = ::open(directory.c_str(), kDirectoryFlags);
+  if (dir < 0) return false;
+  const std::string temporary = TemporaryName();
+  const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    ::close(dir);
     return false;
   }
-  return true;
+  const bool written = WriteAll(fd, bytes, size);
+  const bool closed = ::close(fd) == 0;
+  const bool replaced = written && closed && !fault::ShouldFail(fault::Point::Rename) &&
+                        ::renameat(dir, temporary.c_str(), dir, last.c_str()) == 0;
+  if (!replaced) ::unlinkat(dir, temporary.c_str(), 0);
+  ::close(dir);
+  return replaced;
 }
 
 }  // namespace dedovezir::platform
