@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "cli.h"
+#include "png_source.h"
 
 namespace logoimg {
 
@@ -121,8 +122,10 @@ int RunLogo(int argc, char** argv) {
   if (!width || !height) {
     const std::optional<std::pair<int32_t, int32_t>> size = ReadBitmapSize(source);
     if (!size) {
+      // A PNG that cannot be read is a source error, as when the command itself decodes it.
       const bool readable = std::ifstream(source, std::ios::binary).good();
-      return ReportStatus(readable ? LOGOIMG_ERR_FORMAT : LOGOIMG_ERR_SOURCE, source,
+      const bool damagedBitmap = readable && !IsPngPath(source);
+      return ReportStatus(damagedBitmap ? LOGOIMG_ERR_FORMAT : LOGOIMG_ERR_SOURCE, source,
                           destination);
     }
     if (!width) width = size->first;
