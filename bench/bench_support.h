@@ -19,11 +19,10 @@ inline void PictureSizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-// The commands write files, so their rate is taken from the wall clock.
-inline void CommandSizes(benchmark::internal::Benchmark* b) {
-  PictureSizes(b);
-  b->UseRealTime();
-}
+// The commands write files. Their rate is per CPU second like every other: a replaced file
+// can make the writer wait tens of milliseconds for the disk, which would drown the library's
+// own time (the wall clock is still shown beside it).
+inline void CommandSizes(benchmark::internal::Benchmark* b) { PictureSizes(b); }
 
 // The photo-like picture of the benchmark's size (arguments 0 and 1), made once.
 const Picture& PictureFor(const benchmark::State& state);
