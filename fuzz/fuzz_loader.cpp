@@ -41,10 +41,10 @@ void LimitImageBlock(uint64_t claimed) {
   }
 }
 
-// One scratch directory per process, made on the first input; in memory where the system has
-// such a file system, as every input is written and read twice. A plain array, so that it is
-// still there when the exit handler removes the directory.
-char scratchDir[64];
+// One scratch directory per process, made on the first input inside DEDOVEZIR_FUZZ_SCRATCH
+// when set, else in memory where the system has such a file system (every input is written and
+// read twice). A plain array, so that it is still there when the exit handler removes it.
+char scratchDir[4096];
 
 void RemoveScratch() {
   std::remove((std::string(scratchDir) + "/input.bmp").c_str());
@@ -54,9 +54,11 @@ void RemoveScratch() {
 
 std::string ScratchDir() {
   if (scratchDir[0] == 0) {
-    const bool inMemory = access("/dev/shm", W_OK) == 0;
-    std::snprintf(scratchDir, sizeof scratchDir, "%s/dedovezir-fuzz-XXXXXX",
-                  inMemory ? "/dev/shm" : "/tmp");
+    const char* base = std::getenv("DEDOVEZIR_FUZZ_SCRATCH");
+    if (base == nullptr || base[0] == 0) base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const int length =
+        std::snprintf(scratchDir, sizeof scratchDir, "%s/dedovezir-fuzz-XXXXXX", base);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof scratchDir) std::abort();
     if (mkdtemp(scratchDir) == nullptr) std::abort();
     std::atexit(RemoveScratch);
   }

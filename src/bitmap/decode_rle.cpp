@@ -53,15 +53,15 @@ void Put(Cursor& out, const uint8_t* bgr) {
   out.position = Advance(out.position, 3, out.area);
 }
 
-// Pixels past the area are only counted, so a run there costs nothing per pixel.
+// A run that starts past the area is skipped whole: none of its pixels can land.
 bool Outside(const Cursor& out) { return out.position >= out.area; }
 
 template <bool kFourBit>
 int32_t DecodeRunLength(const DecoderSource& source, const DecoderTarget& target) {
   PaletteTable palette;
   TabulatePalette(source, kFourBit ? 16 : 256, palette);
-  Cursor out{target.rows, uint64_t{target.stride} * static_cast<uint64_t>(std::max(target.height, 0)),
-             target.stride};
+  const uint64_t rows = static_cast<uint64_t>(std::max(target.height, 0));
+  Cursor out{target.rows, uint64_t{target.stride} * rows, target.stride};
   Stream in{source.file, std::min(source.pixelOffset, source.fileSize), source.fileSize};
 
   uint8_t first = 0;

@@ -50,14 +50,16 @@ class Masks32Test : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(Masks16Test, DecodesPixel) {
   const MaskCase& c = GetParam();
-  const DecodeRun run = RunDecoder(DecodeMasks16, OnePixelFile(16, c.compression, c.masks, c.pixel));
+  const DecodeRun run =
+      RunDecoder(DecodeMasks16, OnePixelFile(16, c.compression, c.masks, c.pixel));
   EXPECT_EQ(run.result, 1);
   EXPECT_EQ(run.At(0, 0), c.expected);
 }
 
 TEST_P(Masks32Test, DecodesPixel) {
   const MaskCase& c = GetParam();
-  const DecodeRun run = RunDecoder(DecodeMasks32, OnePixelFile(32, c.compression, c.masks, c.pixel));
+  const DecodeRun run =
+      RunDecoder(DecodeMasks32, OnePixelFile(32, c.compression, c.masks, c.pixel));
   EXPECT_EQ(run.result, 1);
   EXPECT_EQ(run.At(0, 0), c.expected);
 }

@@ -80,7 +80,8 @@ class SourceLayoutTest : public ::testing::TestWithParam<LayoutParam> {
 
 TEST_P(SourceLayoutTest, DecodesThePicture) {
   const auto [bits, width, infoSize, topDown] = GetParam();
-  const std::vector<Rgb> palette = bits <= 8 ? DistinctPalette(size_t{1} << bits) : std::vector<Rgb>{};
+  const std::vector<Rgb> palette =
+      bits <= 8 ? DistinctPalette(size_t{1} << bits) : std::vector<Rgb>{};
   Bytes rows;
   for (int32_t i = 0; i < kHeight; ++i) {
     // A top-down file stores the top row (the last bottom-up row) first.
