@@ -1,0 +1,6 @@
+// Any record and any source through the logo export (layout of the input in export_fuzz.h).
+#include "export_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return dedovezir::fuzz::Run(dedovezir::fuzz::Export::Logo, data, size);
+}
