@@ -1,4 +1,4 @@
-// 16- and 32-bit direct-colour rows, with the default masks or those stored after the header.
+// 16- and 32-bit direct-colour rows, through the default masks or those stored at file byte 54.
 #include "bitmap/bitmap_format.h"
 #include "bitmap/decoders.h"
 #include "bitmap/source_rows.h"
