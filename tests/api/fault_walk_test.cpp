@@ -107,7 +107,11 @@ TEST_P(FaultWalk, EveryCallAtEveryPointFailsCleanlyAndTheNextCallWorks) {
         SCOPED_TRACE(testing::Message() << p.name << " call " << nth
                                         << (hadEarlier ? ", earlier output present" : ""));
         std::filesystem::remove(destination);
-        if (hadEarlier) test::WriteFileBytes(destination, earlier);
+        // The earlier output is written by the command itself, as a host's earlier call would.
+        if (hadEarlier) {
+          ASSERT_EQ(test::Call(c.call.fn, earlierSource, c.call.param, destination),
+                    LOGOIMG_SUCCESS);
+        }
         std::set<std::string> before = Names(dir.path());
 
         const test::BlockBalance balance;
@@ -134,6 +138,56 @@ TEST_P(FaultWalk, EveryCallAtEveryPointFailsCleanlyAndTheNextCallWorks) {
   }
   RecordProperty("faultCallsWalked", walked);
   EXPECT_EQ(test::ReadFileBytes(source), Source(c, 0)) << "the source must never change";
+}
+
+// Failures that need no fault point: a missing source, one that is not a bitmap, one whose
+// image cannot be a block, a target beyond any block, a palette beyond any block. An earlier
+// output of the command is still whole after each.
+TEST_P(FaultWalk, AnEarlierOutputSurvivesFailuresOfEveryKind) {
+  const WalkCase& c = GetParam();
+  test::WriteFileBytes(earlierSource, Source(c, 77));
+  ASSERT_EQ(test::Call(c.call.fn, earlierSource, c.call.param, destination), LOGOIMG_SUCCESS);
+  const Bytes earlier = *test::ReadFileBytes(destination);
+
+  test::BmpHeader huge;
+  huge.width = 70000;
+  huge.height = 70000;
+  huge.bitCount = 8;
+  huge.compression = 1;  // run-length: the file is small, the claimed image is not
+  const std::string text = "not a bitmap, whatever its name says";
+  struct Failure {
+    std::string what;
+    Bytes file;  // empty: no source file at all
+    LogoImgParam param;
+    int32_t status;
+  };
+  std::vector<Failure> failures = {
+      {"missing source", {}, c.call.param, LOGOIMG_ERR_SOURCE},
+      {"text source", Bytes(text.begin(), text.end()), c.call.param, LOGOIMG_ERR_FORMAT},
+      {"image beyond a block", test::MakeBmp(huge, test::ColorTable({{1, 2, 3}}), {0, 1}),
+       c.call.param, LOGOIMG_ERR_MEMORY},
+  };
+  if (c.call.fn != QORLogoImgBrightness) {
+    LogoImgParam wide = c.call.param;
+    wide.width = INT32_MAX;
+    failures.push_back({"target beyond a block", Source(c, 0), wide, LOGOIMG_ERR_MEMORY});
+  }
+  if (c.call.fn == QORLogoImgProc) {
+    LogoImgParam many = c.call.param;
+    many.colorCount = INT32_MAX;
+    failures.push_back({"palette beyond a block", Source(c, 0), many, LOGOIMG_ERR_MEMORY});
+  }
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    std::filesystem::remove(source);
+    if (!f.file.empty()) test::WriteFileBytes(source, f.file);
+    const std::set<std::string> before = Names(dir.path());
+    const test::BlockBalance balance;
+    EXPECT_EQ(test::Call(c.call.fn, source, f.param, destination), f.status);
+    EXPECT_TRUE(balance.Balanced());
+    EXPECT_EQ(test::ReadFileBytes(destination), earlier);
+    EXPECT_EQ(Names(dir.path()), before);
+  }
 }
 
 std::vector<WalkCase> Cases() {
