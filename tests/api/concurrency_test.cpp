@@ -30,14 +30,6 @@ constexpr int kRounds = 4;
 constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
 
-std::set<std::string> Names(const std::filesystem::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // What one thread saw go wrong, checked on the main thread after the join.
 struct Findings {
   std::vector<std::string> problems;
@@ -160,6 +152,18 @@ TEST_F(Concurrency, FailuresArmedOnOneThreadStayOnIt) {
   EXPECT_TRUE(balance.Balanced());
 }
 
+// A POSIX rename replaces the destination atomically whoever else is renaming over it; on
+// Windows a replacement may be refused while another is under way, so there one destination
+// written by overlapping calls is not promised.
+#if !defined(_WIN32)
+std::set<std::string> Names(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 TEST_F(Concurrency, ThreadsReplacingOneDestinationLeaveOneWholeOutput) {
   // All threads write the same call's output to one file: whichever rename comes last, the
   // file is whole, and no temporary file of any thread is left beside it.
@@ -188,6 +192,7 @@ TEST_F(Concurrency, ThreadsReplacingOneDestinationLeaveOneWholeOutput) {
   wanted.insert("shared.bmp");
   EXPECT_EQ(Names(dir.path()), wanted);
 }
+#endif
 
 }  // namespace
 }  // namespace dedovezir
