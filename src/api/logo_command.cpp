@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "api/commands.h"
 #include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
@@ -9,9 +7,8 @@
 #include "halftone/grey_levels.h"
 #include "halftone/logo_bitmap.h"
 #include "halftone/ordered_dither.h"
-#include "tone/auto_levels.h"
-#include "tone/brightness_curve.h"
 #include "tone/resampler.h"
+#include "tone/tone_tables.h"
 
 namespace dedovezir {
 
@@ -44,36 +41,28 @@ int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   if (bmp::kHeadersSize + pixelBytes > image.size()) return LOGOIMG_ERR_FORMAT;
   uint8_t* pixels = image.data() + bmp::kHeadersSize;
   const size_t rowStride = static_cast<size_t>(stride);
-  const size_t areaBytes = static_cast<size_t>(pixelBytes);
 
-  ApplyBrightnessCurve(param.brightness, width, height, rowStride, pixels);
+  // Both tone corrections as one table per channel. The dither and the diffusion read the
+  // image through the tables; the grey levels take the corrected image.
+  ToneTables tones;
+  BuildToneTables(param.brightness, pixels, width, height, rowStride, tones);
 
-  platform::OwnedBlock work = platform::OwnedBlock::Allocate(bmp::kHeadersSize + pixelBytes);
-  if (!work) return LOGOIMG_ERR_MEMORY;
-  if (work.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
-  std::memcpy(work.data(), image.data(), bmp::kHeadersSize);
-  uint8_t* workPixels = work.data() + bmp::kHeadersSize;
-
-  AutoLevels(pixels, workPixels, width, height, rowStride);
-  std::memcpy(pixels, workPixels, areaBytes);
-
-  // Every method leaves the LevelImage at the start of the image's pixel area.
+  // Every method writes the LevelImage over the start of the image's own pixel area, each
+  // level byte after its pixel has been read.
   switch (param.halftone) {
     case LOGOIMG_HALFTONE_ORDERED_DITHER:
-    case LOGOIMG_HALFTONE_ERROR_DIFFUSION: {
-      const int32_t done =
-          param.halftone == LOGOIMG_HALFTONE_ORDERED_DITHER
-              ? OrderedDither(pixels, workPixels, height, width, rowStride)
-              : ErrorDiffusion(pixels, workPixels, height, width, rowStride);
-      if (done == 0) return LOGOIMG_ERR_MEMORY;
-      std::memcpy(pixels, workPixels, areaBytes);
+      OrderedDither(pixels, pixels, height, width, rowStride, tones.channel);
       break;
-    }
+    case LOGOIMG_HALFTONE_ERROR_DIFFUSION:
+      if (ErrorDiffusion(pixels, pixels, height, width, rowStride, tones.channel) == 0) {
+        return LOGOIMG_ERR_MEMORY;
+      }
+      break;
     default:
+      ApplyToneTables(tones, width, height, rowStride, pixels);
       QuantizeGrey(width, height, pixels);
       break;
   }
-  work.Reset();
 
   platform::OwnedBlock output = BuildLogoBitmap(
       width, height, static_cast<int64_t>(param.colorCount) + 1, param.colors, pixels);

@@ -1,6 +1,8 @@
 #include "halftone/block_threshold.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace dedovezir {
 
@@ -112,16 +114,27 @@ void BlockRowLevels(const uint8_t* rowStart, int32_t width, size_t stride, int32
   for (int32_t col = 0; col < columns; ++col) {
     const int32_t x0 = col * blockWidth;
     const int32_t w = col < columns - 1 ? blockWidth : width - x0;
-    // Every second pixel from the block's first column: floor(w / 2) per row. Counters for
-    // every byte value so that a stray value above 15 cannot reach past them.
-    uint32_t counts[256] = {};
+    // Every second pixel from the block's first column: floor(w / 2) per row. Four sets of
+    // counters take turns, so that runs of one level do not wait on the same counter; a
+    // stray value above 15 goes to a counter of its own that no share reads.
+    uint32_t counts[4][17] = {};
+    const auto bucket = [](uint8_t v) { return v < 16 ? v : 16; };
     const int32_t sampleEnd = 2 * (w / 2);
     for (int32_t y = 0; y < rowCount; ++y) {
       const uint8_t* row = rowStart + static_cast<size_t>(y) * stride + x0;
-      for (int32_t x = 0; x < sampleEnd; x += 2) ++counts[row[x]];
+      int32_t x = 0;
+      for (; x + 8 <= sampleEnd; x += 8) {
+        ++counts[0][bucket(row[x])];
+        ++counts[1][bucket(row[x + 2])];
+        ++counts[2][bucket(row[x + 4])];
+        ++counts[3][bucket(row[x + 6])];
+      }
+      for (; x < sampleEnd; x += 2) ++counts[0][bucket(row[x])];
     }
+    uint32_t total[16];
+    for (int k = 0; k < 16; ++k) total[k] = counts[0][k] + counts[1][k] + counts[2][k] + counts[3][k];
     float p[16];
-    LevelShares(counts, w, rowCount, p);
+    LevelShares(total, w, rowCount, p);
     out[col] = OtsuLevel(p, VARIANCE_LIMIT);
   }
 }
@@ -183,49 +196,136 @@ void FillBlockThreshold(int32_t column, int32_t columns, BlockTables& tables) {
   thresholds[column] = t;
 }
 
-int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint8_t* source,
-                        uint8_t* destination, int32_t outputLevels) {
-  if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr) return 0;
+namespace {
 
-  // Either side below one block makes the whole image a single block.
+// The block grid of an image: either side below one block makes the whole image one block.
+struct BlockGrid {
+  int32_t w0, h0;             // regular block width and height
+  int32_t columns, rows;      // block columns and block rows
+  int32_t lastWidth, lastHeight;
+};
+
+BlockGrid GridOf(int32_t width, int32_t height) {
+  BlockGrid g;
   const bool oneBlock = width < BLOCK_SIZE || height < BLOCK_SIZE;
-  const int32_t w0 = oneBlock ? width : BLOCK_SIZE;
-  const int32_t h0 = oneBlock ? height : BLOCK_SIZE;
-  const int32_t columns = (width - 1) / w0 + 1;
-  const int32_t rows = (height - 1) / h0 + 1;
-  const int32_t lastWidth = width - (columns - 1) * w0;
-  const int32_t lastHeight = height - (rows - 1) * h0;
-  const bool threeValues = outputLevels == 3;
-  const size_t n = static_cast<size_t>(columns);
+  g.w0 = oneBlock ? width : BLOCK_SIZE;
+  g.h0 = oneBlock ? height : BLOCK_SIZE;
+  g.columns = (width - 1) / g.w0 + 1;
+  g.rows = (height - 1) / g.h0 + 1;
+  g.lastWidth = width - (g.columns - 1) * g.w0;
+  g.lastHeight = height - (g.rows - 1) * g.h0;
+  return g;
+}
 
+// Rolls the tables through the block rows. For each block row, once the final threshold of
+// every block column is set (left to right, as each fill reads the one before), hands the
+// block row to mapRow(its first row, its height, the thresholds).
+template <typename MapRow>
+void WalkBlockRows(int32_t width, const BlockGrid& g, size_t stride, const uint8_t* source,
+                   MapRow&& mapRow) {
+  const size_t n = static_cast<size_t>(g.columns);
   BlockTables& tables = blockTables;
   GrowTables(tables, n);
   std::fill_n(tables.prevLevelRow.begin(), n, UNIFORM_BLOCK);
   std::fill_n(tables.prevThresholdRow.begin(), n, INITIAL_THRESHOLD);
   std::fill_n(tables.thresholdRow.begin(), n, INITIAL_THRESHOLD);
 
-  BlockRowLevels(source, width, stride, w0, rows == 1 ? lastHeight : h0, tables.levelRow.data());
-  for (int32_t r = 0; r < rows; ++r) {
-    const size_t rowOffset = static_cast<size_t>(r) * static_cast<size_t>(h0) * stride;
-    const int32_t h = r < rows - 1 ? h0 : lastHeight;
-    if (r == rows - 1) {
+  BlockRowLevels(source, width, stride, g.w0, g.rows == 1 ? g.lastHeight : g.h0,
+                 tables.levelRow.data());
+  for (int32_t r = 0; r < g.rows; ++r) {
+    const size_t rowOffset = static_cast<size_t>(r) * static_cast<size_t>(g.h0) * stride;
+    const int32_t h = r < g.rows - 1 ? g.h0 : g.lastHeight;
+    if (r == g.rows - 1) {
       std::fill_n(tables.nextLevelRow.begin(), n, UNIFORM_BLOCK);
     } else {
-      const int32_t nextHeight = r + 1 < rows - 1 ? h0 : lastHeight;
-      BlockRowLevels(source + rowOffset + static_cast<size_t>(h0) * stride, width, stride, w0,
-                     nextHeight, tables.nextLevelRow.data());
+      const int32_t nextHeight = r + 1 < g.rows - 1 ? g.h0 : g.lastHeight;
+      BlockRowLevels(source + rowOffset + static_cast<size_t>(g.h0) * stride, width, stride,
+                     g.w0, nextHeight, tables.nextLevelRow.data());
     }
-    for (int32_t col = 0; col < columns; ++col) {
-      FillBlockThreshold(col, columns, tables);
-      const size_t offset = rowOffset + static_cast<size_t>(col) * static_cast<size_t>(w0);
-      MapBlock(source + offset, destination + offset, stride, col < columns - 1 ? w0 : lastWidth,
-               h, BoundsFor(tables.thresholdRow[static_cast<size_t>(col)], threeValues),
-               threeValues);
-    }
+    for (int32_t col = 0; col < g.columns; ++col) FillBlockThreshold(col, g.columns, tables);
+    mapRow(static_cast<size_t>(r) * static_cast<size_t>(g.h0), h,
+           static_cast<const int32_t*>(tables.thresholdRow.data()));
     std::copy_n(tables.thresholdRow.begin(), n, tables.prevThresholdRow.begin());
     std::copy_n(tables.levelRow.begin(), n, tables.prevLevelRow.begin());
     std::copy_n(tables.nextLevelRow.begin(), n, tables.levelRow.begin());
   }
+}
+
+// Eight pixels, value 1 for a level of at least t (1 to 10), as one byte, the first pixel in
+// the top bit.
+uint8_t PackEight(const uint8_t* in, int32_t t) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v;
+    std::memcpy(&v, in, sizeof v);
+    constexpr uint64_t kTop = 0x8080808080808080u;
+    // Byte by byte, (v | 128) - t keeps its top bit exactly when the low seven bits of v
+    // are at least t (t < 128, so no byte borrows from the next); a v of 128 or more is
+    // at least t anyway.
+    const uint64_t atLeast = ((((v | kTop) - 0x0101010101010101u * static_cast<uint64_t>(t)) | v) &
+                              kTop) >> 7;
+    // Bit 8k (pixel k) moves to bit 63 - k; no two products share a bit, so nothing carries.
+    return static_cast<uint8_t>((atLeast * 0x8040201008040201u) >> 56);
+  } else {
+    uint32_t byte = 0;
+    for (int i = 0; i < 8; ++i) byte = byte << 1 | (in[i] >= t ? 1u : 0u);
+    return static_cast<uint8_t>(byte);
+  }
+}
+
+// One row of levels to bits, the thresholds changing every w0 pixels.
+void PackRow(const uint8_t* in, int32_t width, int32_t w0, const int32_t* thresholds,
+             uint8_t* out) {
+  uint32_t pending = 0;  // bits not yet stored, the last pixel lowest
+  int32_t count = 0;     // how many: 0 to 7
+  const auto take = [&](uint8_t v, int32_t t) { pending = pending << 1 | (v >= t ? 1u : 0u); };
+  const int64_t end = width;
+  int64_t x = 0;
+  for (int32_t col = 0; x < end; ++col) {
+    const int32_t t = thresholds[col];
+    const int64_t blockEnd = end - x < w0 ? end : x + w0;
+    for (; count != 0 && x < blockEnd; ++x) {
+      take(in[x], t);
+      if (++count == 8) {
+        *out++ = static_cast<uint8_t>(pending);
+        pending = 0;
+        count = 0;
+      }
+    }
+    for (; blockEnd - x >= 8; x += 8) *out++ = PackEight(in + x, t);
+    for (; x < blockEnd; ++x, ++count) take(in[x], t);
+  }
+  if (count != 0) *out = static_cast<uint8_t>(pending << (8 - count));
+}
+
+}  // namespace
+
+int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint8_t* source,
+                        uint8_t* destination, int32_t outputLevels) {
+  if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr) return 0;
+  const BlockGrid g = GridOf(width, height);
+  const bool threeValues = outputLevels == 3;
+  WalkBlockRows(width, g, stride, source, [&](size_t firstRow, int32_t h, const int32_t* t) {
+    const size_t rowOffset = firstRow * stride;
+    for (int32_t col = 0; col < g.columns; ++col) {
+      const size_t offset = rowOffset + static_cast<size_t>(col) * static_cast<size_t>(g.w0);
+      MapBlock(source + offset, destination + offset, stride,
+               col < g.columns - 1 ? g.w0 : g.lastWidth, h, BoundsFor(t[col], threeValues),
+               threeValues);
+    }
+  });
+  return 0;
+}
+
+int32_t ThresholdBlocksToBits(int32_t width, int32_t height, size_t stride,
+                              const uint8_t* source, uint8_t* packed, size_t packedStride) {
+  if (width <= 0 || height <= 0 || source == nullptr || packed == nullptr) return 0;
+  const BlockGrid g = GridOf(width, height);
+  WalkBlockRows(width, g, stride, source, [&](size_t firstRow, int32_t h, const int32_t* t) {
+    for (int32_t y = 0; y < h; ++y) {
+      const size_t row = firstRow + static_cast<size_t>(y);
+      PackRow(source + row * stride, width, g.w0, t, packed + row * packedStride);
+    }
+  });
   return 0;
 }
 

@@ -18,6 +18,12 @@ constexpr int32_t MAX_THRESHOLD = 10;
 int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint8_t* source,
                         uint8_t* destination, int32_t outputLevels);
 
+// The two-value result of ThresholdBlocks packed into bits: row y at packed + y x
+// packedStride, most significant bit first, a set bit for value 1. Writes the first
+// (width + 7) / 8 bytes of each row, the bits after the last pixel zero. Returns 0.
+int32_t ThresholdBlocksToBits(int32_t width, int32_t height, size_t stride,
+                              const uint8_t* source, uint8_t* packed, size_t packedStride);
+
 // The block level 1 to 10 of a level distribution, or UNIFORM_BLOCK.
 int32_t OtsuLevel(const float p[16], float limit);
 

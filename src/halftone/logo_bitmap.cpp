@@ -1,7 +1,6 @@
 #include "halftone/logo_bitmap.h"
 
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -48,26 +47,6 @@ void WriteHeader(uint8_t* block, int32_t width, int32_t height, uint32_t offBits
   bmp::WriteU32(block + bmp::kBiClrImportant, colorsUsed);
 }
 
-// Packs rows of 0/1 bytes (stride `byteStride`) into 1-bit rows (stride `bitStride`), most
-// significant bit first, a set bit for value 1. The packed rows must be zero beforehand.
-void PackBits(const uint8_t* values, size_t byteStride, int32_t width, int32_t height,
-              uint8_t* packed, size_t bitStride) {
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* in = values + static_cast<size_t>(y) * byteStride;
-    uint8_t* out = packed + static_cast<size_t>(y) * bitStride;
-    uint8_t mask = 0x80;
-    for (int32_t x = 0; x < width; ++x) {
-      if (in[x] == 1) *out |= mask;
-      if ((x + 1) % 8 == 0) {
-        ++out;
-        mask = 0x80;
-      } else {
-        mask = static_cast<uint8_t>(mask >> 1);
-      }
-    }
-  }
-}
-
 platform::OwnedBlock Fail(int32_t status) {
   lastStatus = status;
   return {};
@@ -76,7 +55,7 @@ platform::OwnedBlock Fail(int32_t status) {
 }  // namespace
 
 platform::OwnedBlock BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntries,
-                                     const uint32_t* colors, uint8_t* levels) {
+                                     const uint32_t* colors, const uint8_t* levels) {
   // The command passes colorCount + 1 for a positive colorCount; nothing smaller holds the
   // palette either form writes.
   if (width <= 0 || height <= 0 || paletteEntries < 2 || colors == nullptr || levels == nullptr) {
@@ -103,14 +82,11 @@ platform::OwnedBlock BuildLogoBitmap(int32_t width, int32_t height, int64_t pale
   if (paletteEntries == 2) {
     WritePrintColour(palette, colors[0]);
     WriteWhite(palette + kPaletteEntrySize);
-    uint8_t* pixels = data + kOneColourPixels;
-    ThresholdBlocks(width, height, levelStride, levels, pixels, 2);
-    // The values move to the level area so that the pixel area, cleared, can take the packed
-    // rows: no scratch block is needed.
-    std::memcpy(levels, pixels, levelBytes);
-    std::memset(pixels, 0, levelBytes);
+    // The two values go straight into bits: the rest of the block, room for a byte per
+    // pixel, stays zero.
     const uint64_t bitStride = bmp::Stride1(static_cast<uint32_t>(width));
-    PackBits(levels, levelStride, width, height, pixels, bitStride);
+    ThresholdBlocksToBits(width, height, levelStride, levels, data + kOneColourPixels,
+                          static_cast<size_t>(bitStride));
     WriteHeader(data, width, height, kOneColourPixels,
                 static_cast<uint32_t>(bitStride * static_cast<uint32_t>(height)), 1, 2);
   } else {

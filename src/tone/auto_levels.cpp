@@ -1,7 +1,6 @@
 #include "tone/auto_levels.h"
 
 namespace dedovezir {
-namespace {
 
 // The mapping depends only on the byte value and its channel's range, so each channel is
 // tabulated once and the pixels go through the tables.
@@ -29,28 +28,54 @@ void BuildLevelsTable(uint8_t minimum, uint8_t maximum, uint8_t table[256]) {
   }
 }
 
-}  // namespace
+ChannelRange ScanChannelRange(const uint8_t* pixels, int32_t width, int32_t height,
+                              size_t stride) {
+  ChannelRange range = {{255, 255, 255}, {0, 0, 0}};
+  if (width <= 0 || height <= 0) return range;
+  const size_t rowBytes = 3 * static_cast<size_t>(width);
+  // 48 bytes are 16 whole pixels, so byte j of every chunk belongs to channel j % 3: the
+  // per-position minima and maxima run without regard to channels (and vectorise), and
+  // are folded into the channels at the end.
+  constexpr size_t kChunk = 48;
+  uint8_t low[kChunk];
+  uint8_t high[kChunk];
+  for (size_t j = 0; j < kChunk; ++j) {
+    low[j] = 255;
+    high[j] = 0;
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+    size_t x = 0;
+    for (; x + kChunk <= rowBytes; x += kChunk) {
+      for (size_t j = 0; j < kChunk; ++j) {
+        const uint8_t v = row[x + j];
+        low[j] = v < low[j] ? v : low[j];
+        high[j] = v > high[j] ? v : high[j];
+      }
+    }
+    // The rest of the row is whole pixels too, so its byte j also has channel j % 3.
+    for (size_t j = 0; x + j < rowBytes; ++j) {
+      const uint8_t v = row[x + j];
+      low[j] = v < low[j] ? v : low[j];
+      high[j] = v > high[j] ? v : high[j];
+    }
+  }
+  for (size_t j = 0; j < kChunk; ++j) {
+    const size_t c = j % 3;
+    if (low[j] < range.minimum[c]) range.minimum[c] = low[j];
+    if (high[j] > range.maximum[c]) range.maximum[c] = high[j];
+  }
+  return range;
+}
 
 void AutoLevels(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
                 size_t stride) {
   if (width <= 0 || height <= 0) return;
   const size_t rowBytes = 3 * static_cast<size_t>(width);
 
-  uint8_t minimum[3] = {255, 255, 255};
-  uint8_t maximum[3] = {0, 0, 0};
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = source + static_cast<size_t>(y) * stride;
-    for (size_t x = 0; x < rowBytes; x += 3) {
-      for (size_t c = 0; c < 3; ++c) {
-        const uint8_t v = row[x + c];
-        if (v < minimum[c]) minimum[c] = v;
-        if (v > maximum[c]) maximum[c] = v;
-      }
-    }
-  }
-
+  const ChannelRange range = ScanChannelRange(source, width, height, stride);
   uint8_t tables[3][256];
-  for (size_t c = 0; c < 3; ++c) BuildLevelsTable(minimum[c], maximum[c], tables[c]);
+  for (size_t c = 0; c < 3; ++c) BuildLevelsTable(range.minimum[c], range.maximum[c], tables[c]);
 
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* in = source + static_cast<size_t>(y) * stride;

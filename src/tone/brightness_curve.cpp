@@ -86,12 +86,15 @@ void BuildBrightnessTable(int32_t exponent2048, uint8_t table[256]) {
   }
 }
 
+void BuildBrightnessCurveTable(int32_t level, uint8_t table[256]) {
+  BuildBrightnessTable(ExponentPercentFor(level) * 2048 / 100, table);
+}
+
 void ApplyBrightnessCurve(int32_t level, int32_t width, int32_t height, size_t stride,
                           uint8_t* pixels) {
   if (width <= 0 || height <= 0) return;
-  const int32_t exponent2048 = ExponentPercentFor(level) * 2048 / 100;
   uint8_t table[256];
-  BuildBrightnessTable(exponent2048, table);
+  BuildBrightnessCurveTable(level, table);
   const size_t rowBytes = 3 * static_cast<size_t>(width);
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* row = pixels + static_cast<size_t>(y) * stride;

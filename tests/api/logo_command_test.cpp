@@ -233,8 +233,8 @@ class LogoCommandFaults : public LogoCommand, public ::testing::WithParamInterfa
   }
 };
 
-// Every block the call takes (loader, resampler, work block, dither scratch or error rows,
-// output) and every lock of one: 32, nothing left behind, the destination untouched.
+// Every block the call takes (loader, resampler, diffusion error rows, output) and every
+// lock of one: 32, nothing left behind, the destination untouched.
 TEST_P(LogoCommandFaults, EveryAllocationAndLockFailureGivesMemoryError) {
   for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
     const uint32_t calls = CleanCalls(point);
@@ -260,14 +260,16 @@ INSTANTIATE_TEST_SUITE_P(Runs, LogoCommandFaults,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LogoCommand, HalftoneBlocksAreCountedInTheirOwnStage) {
-  // Grey levels take no block of their own: the dither and the diffusion take one more.
+  // Grey levels and the dither work in the image itself: only the diffusion takes a block of
+  // its own, its error rows.
   ASSERT_EQ(Run(Grey128(8, 4), Param(0, 1)), LOGOIMG_SUCCESS);
   const uint32_t grey = fault::Calls(fault::Point::Allocate);
-  for (const int32_t method : {1, 2}) {
-    fault::Reset();
-    ASSERT_EQ(Run(Grey128(8, 4), Param(method, 1)), LOGOIMG_SUCCESS);
-    EXPECT_EQ(fault::Calls(fault::Point::Allocate), grey + 1) << "method " << method;
-  }
+  fault::Reset();
+  ASSERT_EQ(Run(Grey128(8, 4), Param(1, 1)), LOGOIMG_SUCCESS);
+  EXPECT_EQ(fault::Calls(fault::Point::Allocate), grey);
+  fault::Reset();
+  ASSERT_EQ(Run(Grey128(8, 4), Param(2, 1)), LOGOIMG_SUCCESS);
+  EXPECT_EQ(fault::Calls(fault::Point::Allocate), grey + 1);
 }
 
 TEST_F(LogoCommand, LoaderFailuresPassItsStatusOn) {

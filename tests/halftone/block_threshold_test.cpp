@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -372,6 +373,79 @@ TEST(ThresholdBlocks, ThreeValuesInMultiBlockImages) {
       const int32_t v = image.At(x, y);
       ASSERT_EQ(out[y * image.stride + x], v < 4 ? 0 : (v < 10 ? 1 : 2)) << x << ", " << y;
     }
+  }
+}
+
+// The two values packed by the defined loop: a mask from 0x80 moving right, OR-ed in for
+// value 1, the next byte after every eighth pixel.
+std::vector<uint8_t> LiteralPack(const std::vector<uint8_t>& values, size_t byteStride,
+                                 int32_t width, int32_t height, size_t bitStride) {
+  std::vector<uint8_t> packed(bitStride * height, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    size_t out = y * bitStride;
+    uint8_t mask = 0x80;
+    for (int32_t x = 0; x < width; ++x) {
+      if (values[y * byteStride + x] == 1) packed[out] |= mask;
+      if ((x + 1) % 8 == 0) {
+        ++out;
+        mask = 0x80;
+      } else {
+        mask = static_cast<uint8_t>(mask >> 1);
+      }
+    }
+  }
+  return packed;
+}
+
+TEST(ThresholdBlocksToBits, EqualsTheTwoValuesPacked) {
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  struct Size {
+    int32_t width, height;
+  };
+  std::vector<Size> sizes = {{1, 1},  {7, 3},   {8, 8},   {9, 2},   {41, 50}, {42, 42},
+                             {43, 43}, {84, 85}, {100, 30}, {130, 90}, {250, 130}};
+  for (int i = 0; i < 12; ++i) {
+    sizes.push_back({static_cast<int32_t>(1 + next() % 260), static_cast<int32_t>(1 + next() % 140)});
+  }
+  for (const Size size : sizes) {
+    // Blocks of their own levels and spreads, so that thresholds differ from block to block
+    // and their edges fall inside output bytes; a few stray values above 15.
+    std::vector<uint32_t> blockSeed(64 * 64);
+    for (uint32_t& b : blockSeed) b = next();
+    const Levels image = MakeLevels(size.width, size.height, [&](int32_t x, int32_t y) {
+      const uint32_t b = blockSeed[(y / 42 % 64) * 64 + x / 42 % 64];
+      const uint32_t r = next();
+      if (r % 997 == 0) return static_cast<uint8_t>(16 + r % 240);
+      const int32_t centre = static_cast<int32_t>(b % 16);
+      const int32_t spread = static_cast<int32_t>(b / 16 % 8);
+      const int32_t v = centre + static_cast<int32_t>(r % (2 * spread + 1)) - spread;
+      return static_cast<uint8_t>(v < 0 ? 0 : v > 15 ? 15 : v);
+    });
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    const std::vector<uint8_t> values = Threshold(image, 2);
+    const size_t bitStride = ((static_cast<size_t>(size.width) + 7) / 8 + 3) & ~size_t{3};
+    const std::vector<uint8_t> expected =
+        LiteralPack(values, image.stride, size.width, size.height, bitStride);
+    // Bytes past each row's pixels are left alone.
+    std::vector<uint8_t> packed(expected.size(), 0);
+    const size_t used = (static_cast<size_t>(size.width) + 7) / 8;
+    for (size_t y = 0; y < static_cast<size_t>(size.height); ++y) {
+      std::fill(packed.begin() + y * bitStride + used, packed.begin() + (y + 1) * bitStride,
+                kUnwritten);
+    }
+    std::vector<uint8_t> expectedWithPadding = expected;
+    for (size_t y = 0; y < static_cast<size_t>(size.height); ++y) {
+      std::fill(expectedWithPadding.begin() + y * bitStride + used,
+                expectedWithPadding.begin() + (y + 1) * bitStride, kUnwritten);
+    }
+    EXPECT_EQ(ThresholdBlocksToBits(size.width, size.height, image.stride, image.bytes.data(),
+                                    packed.data(), bitStride),
+              0);
+    EXPECT_EQ(packed, expectedWithPadding);
   }
 }
 

@@ -152,6 +152,111 @@ TEST(ErrorDiffusionTest, VariedImagesMatchReference) {
   }
 }
 
+// The nearest pattern by the defined search (squared distances over the 16 scale-255
+// entries, the first smallest winning) is the nearest step in each channel, for every
+// adjusted value a pixel can reach and well beyond: an error never exceeds 127 in size, so
+// the adjusted values lie in -127 .. 382.
+TEST(ErrorDiffusionTest, NearestStepPerChannelIsTheNearestPattern) {
+  static constexpr int32_t kPatterns[16][3] = {
+      {0, 0, 0},     {255, 0, 0},     {0, 0, 85},     {255, 0, 85},    {0, 255, 0},
+      {0, 0, 170},   {255, 255, 0},   {255, 0, 170},  {0, 255, 85},    {0, 0, 255},
+      {255, 255, 85}, {255, 0, 255},  {0, 255, 170},  {255, 255, 170}, {0, 255, 255},
+      {255, 255, 255}};
+  static constexpr uint8_t kIndex[2][2][4] = {{{0, 2, 5, 9}, {4, 8, 12, 14}},
+                                              {{1, 3, 7, 11}, {6, 10, 13, 15}}};
+  auto search = [](int32_t b, int32_t g, int32_t r) {
+    int32_t best = 999999, index = 0;
+    for (int32_t k = 0; k < 16; ++k) {
+      const int32_t db = b - kPatterns[k][0], dg = g - kPatterns[k][1], dr = r - kPatterns[k][2];
+      const int32_t d = dg * dg + dr * dr + db * db;
+      if (d < best) {
+        best = d;
+        index = k;
+      }
+    }
+    return index;
+  };
+  auto perChannel = [](int32_t b, int32_t g, int32_t r) {
+    const int red = (r >= 43) + (r >= 128) + (r >= 213);
+    return static_cast<int32_t>(kIndex[b >= 128][g >= 128][red]);
+  };
+  const int32_t kLow = -200, kHigh = 460;
+  const int32_t others[] = {kLow, -127, -1, 0, 42, 43, 127, 128, 212, 213, 255, 256, 382, kHigh};
+  for (int32_t a = kLow; a <= kHigh; ++a) {
+    for (int32_t r = kLow; r <= kHigh; ++r) {
+      for (const int32_t o : others) {
+        ASSERT_EQ(perChannel(a, o, r), search(a, o, r)) << a << " " << o << " " << r;
+        ASSERT_EQ(perChannel(o, a, r), search(o, a, r)) << o << " " << a << " " << r;
+      }
+    }
+  }
+}
+
+TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  struct Size {
+    int32_t width, height;
+  };
+  std::vector<Size> sizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 7}, {4, 5}, {6, 6}, {7, 3}};
+  for (int i = 0; i < 10; ++i) {
+    sizes.push_back({static_cast<int32_t>(1 + next() % 120), static_cast<int32_t>(1 + next() % 40)});
+  }
+  for (const Size size : sizes) {
+    std::vector<Rgb> noise;
+    for (int i = 0; i < size.width * size.height; ++i) {
+      noise.push_back({static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                       static_cast<uint8_t>(next())});
+    }
+    // Noise, and runs of black and white that drive the adjusted values out of 0 .. 255.
+    const PixelArea areas[] = {
+        test::MakeArea(size.width, size.height,
+                       [&](int32_t x, int32_t y) { return noise[y * size.width + x]; }, 0x77),
+        test::MakeArea(size.width, size.height, [&](int32_t x, int32_t y) {
+          const bool light = (x / 2 + y) % 3 != 0;
+          return light ? Rgb{255, 250, 240} : Rgb{0, 6, 20};
+        })};
+    for (const PixelArea& area : areas) {
+      SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+      const Rows expected = ReferenceDiffusion(area);
+      EXPECT_EQ(Diffuse(area), expected);
+      PixelArea inPlace = area;
+      ASSERT_EQ(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
+                               area.stride),
+                1);
+      EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), expected);
+    }
+  }
+}
+
+TEST(ErrorDiffusionTest, ChannelMapsActAsMappingTheSourceFirst) {
+  uint8_t maps[3][256];
+  for (int v = 0; v < 256; ++v) {
+    maps[0][v] = static_cast<uint8_t>(255 - v);
+    maps[1][v] = static_cast<uint8_t>(v * v / 255);
+    maps[2][v] = static_cast<uint8_t>((v * 5) & 255);
+  }
+  const PixelArea area = test::MakeArea(23, 11, [](int32_t x, int32_t y) {
+    return Rgb{static_cast<uint8_t>(x * 11), static_cast<uint8_t>(y * 23),
+               static_cast<uint8_t>(x * y)};
+  });
+  PixelArea mapped = area;
+  for (int32_t y = 0; y < area.height; ++y) {
+    for (int32_t x = 0; x < 3 * area.width; ++x) {
+      uint8_t& byte = mapped.bytes[y * area.stride + x];
+      byte = maps[x % 3][byte];
+    }
+  }
+  PixelArea inPlace = area;
+  ASSERT_EQ(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width, area.stride,
+                           maps),
+            1);
+  EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), ReferenceDiffusion(mapped));
+}
+
 TEST(ErrorDiffusionTest, WritesOnlyTheLevelBytes) {
   // Width 5: level rows 8 bytes apart; bytes 5..7 of each and everything after row 2 stay.
   const PixelArea source = test::UniformArea(5, 3, {128, 128, 128});

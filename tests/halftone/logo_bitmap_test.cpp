@@ -215,13 +215,8 @@ TEST_F(LogoBitmap, OneColourRowsArePackedMostSignificantBitFirst) {
     for (size_t i = 62 + expected.size(); i < built.block.size(); ++i) {
       ASSERT_EQ(built.block[i], 0) << "byte " << i;
     }
-    // The LevelImage area held the byte-per-pixel values while they were packed.
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = 0; x < width; ++x) {
-        EXPECT_EQ(built.levels[y * byteStride + x], TwoValues(source[y * byteStride + x]))
-            << x << ", " << y;
-      }
-    }
+    // The values are packed as they are made: the LevelImage is only read.
+    EXPECT_EQ(built.levels, source);
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
 #include "support/pixel_area.h"
@@ -104,25 +108,160 @@ TEST(OrderedDitherTest, RowsOfOddWidthUseTheirOwnStrides) {
   }
 }
 
-class OrderedDitherFaultTest : public ::testing::TestWithParam<fault::Point> {
- protected:
-  void TearDown() override { fault::Reset(); }
-};
-
-TEST_P(OrderedDitherFaultTest, ScratchFailureWritesNothing) {
-  const PixelArea source = test::UniformArea(6, 3, {128, 128, 128});
-  PixelArea destination = test::UniformArea(6, 3, {0xAB, 0xAB, 0xAB});
-  const test::Bytes before = destination.bytes;
-  const test::BlockBalance balance;
-  fault::Reset();
-  fault::FailNth(GetParam(), 1);
-  EXPECT_EQ(OrderedDither(source.data(), destination.data(), 3, 6, source.stride), 0);
-  EXPECT_EQ(destination.bytes, before);
-  EXPECT_TRUE(balance.Balanced());
+// The defined steps, literally: each row copied to a scratch row, quantised into the
+// destination, then every quantised pixel replaced by the first pattern entry equal to it.
+test::Bytes LiteralDither(const PixelArea& source) {
+  static constexpr int32_t kMatrix[4][4] = {
+      {0, 128, 32, 160}, {192, 64, 224, 96}, {48, 176, 16, 144}, {240, 112, 208, 80}};
+  static constexpr uint8_t kSteps[16][3] = {
+      {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 2},
+      {0, 1, 1}, {0, 0, 3}, {1, 1, 1}, {1, 0, 3}, {0, 1, 2}, {1, 1, 2}, {0, 1, 3}, {1, 1, 3}};
+  test::Bytes out = source.bytes;
+  std::vector<uint8_t> scratch(3 * static_cast<size_t>(source.width));
+  for (int32_t y = 0; y < source.height; ++y) {
+    std::copy_n(source.data() + y * source.stride, scratch.size(), scratch.begin());
+    for (int32_t x = 0; x < source.width; ++x) {
+      const int32_t t = kMatrix[y % 4][x % 4] - 128;
+      const uint8_t* in = scratch.data() + 3 * x;
+      uint8_t* q = out.data() + y * source.stride + 3 * x;
+      for (int c = 0; c < 2; ++c) {
+        const int32_t v = in[c] + t / 2;
+        q[c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 1 : v / 128);
+      }
+      const int32_t v = in[2] + t / 4;
+      q[2] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 3 : v / 64);
+    }
+  }
+  const size_t levelStride = (static_cast<size_t>(source.width) + 3) & ~size_t{3};
+  for (int32_t y = 0; y < source.height; ++y) {
+    for (int32_t x = 0; x < source.width; ++x) {
+      const uint8_t* q = out.data() + y * source.stride + 3 * x;
+      for (uint8_t k = 0; k < 16; ++k) {
+        if (kSteps[k][0] == q[0] && kSteps[k][1] == q[1] && kSteps[k][2] == q[2]) {
+          out[y * levelStride + x] = k;
+          break;
+        }
+      }
+    }
+  }
+  return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, OrderedDitherFaultTest,
-                         ::testing::Values(fault::Point::Allocate, fault::Point::Lock));
+struct Generated {
+  PixelArea area;
+  std::string name;
+};
+
+// Sizes from 1 x 1 up, widths of every padding, random and structured content.
+std::vector<Generated> GeneratedAreas() {
+  uint32_t seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  struct Size {
+    int32_t width, height;
+  };
+  std::vector<Size> sizes = {{1, 1}, {1, 6}, {2, 1}, {3, 5}, {4, 4}, {5, 9}, {6, 2}, {7, 7},
+                             {8, 3}, {13, 17}, {42, 43}, {85, 20}};
+  for (int i = 0; i < 12; ++i) {
+    sizes.push_back({static_cast<int32_t>(1 + next() % 150), static_cast<int32_t>(1 + next() % 60)});
+  }
+  std::vector<Generated> areas;
+  for (const Size size : sizes) {
+    const std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
+    std::vector<Rgb> noise;
+    for (int i = 0; i < size.width * size.height; ++i) {
+      noise.push_back({static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                       static_cast<uint8_t>(next())});
+    }
+    areas.push_back({test::MakeArea(size.width, size.height,
+                                    [&](int32_t x, int32_t y) { return noise[y * size.width + x]; },
+                                    0x5A),
+                     "noise " + tag});
+    areas.push_back({test::MakeArea(size.width, size.height,
+                                    [&](int32_t x, int32_t y) {
+                                      return Rgb{static_cast<uint8_t>(x * 255 / size.width),
+                                                 static_cast<uint8_t>(y * 255 / size.height),
+                                                 static_cast<uint8_t>((x * 7 + y * 13) & 255)};
+                                    }),
+                     "gradient " + tag});
+    areas.push_back({test::MakeArea(size.width, size.height,
+                                    [&](int32_t x, int32_t y) {
+                                      const bool on = (x / 3 + y / 2) % 2 == 0;
+                                      return on ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+                                    }),
+                     "extremes " + tag});
+  }
+  return areas;
+}
+
+TEST(OrderedDitherTest, MatchesTheLiteralStepsOnGeneratedImages) {
+  for (const Generated& g : GeneratedAreas()) {
+    SCOPED_TRACE(g.name);
+    const test::Bytes expected = LiteralDither(g.area);
+    EXPECT_EQ(Dither(g.area), LevelRows(expected, g.area.width, g.area.height));
+    // In place, as the logo conversion runs it.
+    PixelArea inPlace = g.area;
+    ASSERT_EQ(OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width,
+                            inPlace.stride),
+              1);
+    EXPECT_EQ(LevelRows(inPlace.bytes, g.area.width, g.area.height),
+              LevelRows(expected, g.area.width, g.area.height));
+  }
+}
+
+TEST(OrderedDitherTest, ChannelMapsActAsMappingTheSourceFirst) {
+  uint8_t maps[3][256];
+  for (int v = 0; v < 256; ++v) {
+    maps[0][v] = static_cast<uint8_t>(255 - v);
+    maps[1][v] = static_cast<uint8_t>(v * v / 255);
+    maps[2][v] = static_cast<uint8_t>((v * 3) & 255);
+  }
+  for (const Generated& g : GeneratedAreas()) {
+    SCOPED_TRACE(g.name);
+    PixelArea mapped = g.area;
+    for (int32_t y = 0; y < g.area.height; ++y) {
+      for (int32_t x = 0; x < 3 * g.area.width; ++x) {
+        uint8_t& byte = mapped.bytes[y * g.area.stride + x];
+        byte = maps[x % 3][byte];
+      }
+    }
+    PixelArea inPlace = g.area;
+    ASSERT_EQ(OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width,
+                            inPlace.stride, maps),
+              1);
+    EXPECT_EQ(LevelRows(inPlace.bytes, g.area.width, g.area.height), Dither(mapped));
+  }
+}
+
+TEST(OrderedDitherTest, WritesOnlyTheLevelBytes) {
+  // Width 5: level rows 8 bytes apart; bytes 5..7 of each and everything after row 2 stay.
+  const PixelArea source = test::UniformArea(5, 3, {128, 128, 128});
+  PixelArea destination =
+      test::MakeArea(5, 3, [](int32_t, int32_t) { return Rgb{0xAB, 0xAB, 0xAB}; }, 0xAB);
+  ASSERT_EQ(OrderedDither(source.data(), destination.data(), 3, 5, source.stride), 1);
+  for (size_t i = 0; i < destination.bytes.size(); ++i) {
+    const bool level = i < 3 * 8 && i % 8 < 5;
+    if (level) {
+      EXPECT_LE(destination.bytes[i], 15) << "byte " << i;
+    } else {
+      EXPECT_EQ(destination.bytes[i], 0xAB) << "byte " << i;
+    }
+  }
+}
+
+// The pass works in place without a scratch row, so it takes no memory and cannot fail.
+TEST(OrderedDitherTest, TakesNoMemory) {
+  const PixelArea source = test::UniformArea(6, 3, {128, 128, 128});
+  PixelArea destination = source;
+  fault::Reset();
+  fault::FailNth(fault::Point::Allocate, 1);
+  EXPECT_EQ(OrderedDither(source.data(), destination.data(), 3, 6, source.stride), 1);
+  EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u);
+  fault::Reset();
+  EXPECT_EQ(LevelRows(destination.bytes, 6, 3), Dither(source));
+}
 
 }  // namespace
 }  // namespace dedovezir
