@@ -16,11 +16,7 @@ int32_t RunExtractCommand(const PathChar* source, const LogoImgParam& param,
   if (!image) return lastStatus;
   if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
 
-  const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
-  const int32_t sourceHeight = bmp::ReadI32(image.data() + bmp::kBiHeight);
-  platform::OwnedBlock resampled = ResampleRgb24(
-      sourceWidth, sourceHeight, param.width, param.height, image.data() + bmp::kHeadersSize,
-      static_cast<size_t>(bmp::Stride24(static_cast<uint32_t>(sourceWidth))), bmp::kHeadersSize);
+  platform::OwnedBlock resampled = ResampleImage(image.data(), param.width, param.height);
   if (!resampled) return LOGOIMG_ERR_MEMORY;
   if (resampled.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
   bmp::WriteBuilt24Header(resampled.data(), image.data(), param.width, param.height);
@@ -29,8 +25,7 @@ int32_t RunExtractCommand(const PathChar* source, const LogoImgParam& param,
   if (!output) return lastStatus;
   if (output.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
 
-  lastStatus = WriteWholeFile(destination, bmp::ReadU32(output.data() + bmp::kBfSize),
-                              output.data());
+  lastStatus = WriteBitmapBlock(destination, output.data());
   return lastStatus;
 }
 

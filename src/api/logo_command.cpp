@@ -25,10 +25,7 @@ int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
   const int32_t sourceHeight = bmp::ReadI32(image.data() + bmp::kBiHeight);
   if (sourceWidth != width || sourceHeight != height) {
-    platform::OwnedBlock resized = ResampleRgb24(
-        sourceWidth, sourceHeight, width, height, image.data() + bmp::kHeadersSize,
-        static_cast<size_t>(bmp::Stride24(static_cast<uint32_t>(sourceWidth))),
-        bmp::kHeadersSize);
+    platform::OwnedBlock resized = ResampleImage(image.data(), width, height);
     image.Reset();
     if (!resized) return LOGOIMG_ERR_MEMORY;
     if (resized.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
@@ -70,8 +67,7 @@ int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   if (!output) return lastStatus;
   if (output.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
 
-  lastStatus = WriteWholeFile(destination, bmp::ReadU32(output.data() + bmp::kBfSize),
-                              output.data());
+  lastStatus = WriteBitmapBlock(destination, output.data());
   return lastStatus;
 }
 

@@ -13,17 +13,13 @@ int32_t RunResizeCommand(const PathChar* source, const LogoImgParam& param,
   if (!image) return lastStatus;
   if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
 
-  const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
-  const int32_t sourceHeight = bmp::ReadI32(image.data() + bmp::kBiHeight);
-  platform::OwnedBlock resized = ResampleRgb24(
-      sourceWidth, sourceHeight, param.width, param.height, image.data() + bmp::kHeadersSize,
-      static_cast<size_t>(bmp::Stride24(static_cast<uint32_t>(sourceWidth))), bmp::kHeadersSize);
+  // Always resampled, also to the image's own size.
+  platform::OwnedBlock resized = ResampleImage(image.data(), param.width, param.height);
   if (!resized) return LOGOIMG_ERR_MEMORY;
   if (resized.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
 
   bmp::WriteBuilt24Header(resized.data(), image.data(), param.width, param.height);
-  lastStatus = WriteWholeFile(destination, bmp::ReadU32(resized.data() + bmp::kBfSize),
-                              resized.data());
+  lastStatus = WriteBitmapBlock(destination, resized.data());
   return lastStatus;
 }
 

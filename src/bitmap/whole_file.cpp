@@ -2,6 +2,7 @@
 
 #include "api/logo_api.h"
 #include "api/module_state.h"
+#include "bitmap/bitmap_format.h"
 #include "platform/file_io.h"
 
 namespace dedovezir {
@@ -33,6 +34,10 @@ platform::OwnedBlock ReadWholeFile(const PathChar* path) {
 int32_t WriteWholeFile(const PathChar* path, uint32_t count, const uint8_t* bytes) {
   if (path == nullptr || path[0] == 0) return LOGOIMG_SUCCESS;
   return platform::ReplaceFile(path, bytes, count) ? LOGOIMG_SUCCESS : LOGOIMG_ERR_CREATE;
+}
+
+int32_t WriteBitmapBlock(const PathChar* path, const uint8_t* block) {
+  return WriteWholeFile(path, bmp::ReadU32(block + bmp::kBfSize), block);
 }
 
 }  // namespace dedovezir

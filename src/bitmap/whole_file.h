@@ -16,4 +16,7 @@ platform::OwnedBlock ReadWholeFile(const PathChar* path);
 // LOGOIMG_ERR_CREATE. A missing or empty path writes nothing and succeeds.
 int32_t WriteWholeFile(const PathChar* path, uint32_t count, const uint8_t* bytes);
 
+// Writes the first bfSize bytes (the 32-bit value at byte 2) of a locked bitmap block.
+int32_t WriteBitmapBlock(const PathChar* path, const uint8_t* block);
+
 }  // namespace dedovezir

@@ -65,4 +65,14 @@ platform::OwnedBlock ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight,
   return block;
 }
 
+platform::OwnedBlock ResampleImage(const uint8_t* image, int32_t targetWidth,
+                                   int32_t targetHeight) {
+  const int32_t sourceWidth = bmp::ReadI32(image + bmp::kBiWidth);
+  const int32_t sourceHeight = bmp::ReadI32(image + bmp::kBiHeight);
+  return ResampleRgb24(sourceWidth, sourceHeight, targetWidth, targetHeight,
+                       image + bmp::kHeadersSize,
+                       static_cast<size_t>(bmp::Stride24(static_cast<uint32_t>(sourceWidth))),
+                       bmp::kHeadersSize);
+}
+
 }  // namespace dedovezir

@@ -16,4 +16,9 @@ platform::OwnedBlock ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight,
                                    const uint8_t* sourceRows, size_t sourceStride,
                                    uint32_t headerBytes);
 
+// ResampleRgb24 on the rows of a locked Rgb24Image (its own biWidth and biHeight, rows at
+// byte 54), leaving 54 header bytes for the caller.
+platform::OwnedBlock ResampleImage(const uint8_t* image, int32_t targetWidth,
+                                   int32_t targetHeight);
+
 }  // namespace dedovezir
