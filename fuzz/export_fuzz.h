@@ -7,7 +7,8 @@
 //   0, 1    width, height: 1 + b % 64 for b < 0xFC; else 0, -1, INT32_MIN, 65 (0xFF)
 //   2       colorCount by b & 7: 0 and 5 give 1; 1 and 6 give 2; 2 gives 3 + (b >> 3);
 //           3 gives INT32_MAX - (b >> 3); 4 takes bytes 3-6 whole; 7 gives -(b >> 3)
-//   3-6     colorCount, little-endian, for mode 4
+//   3-6     colorCount, little-endian, for mode 4; a count from 2^18 up to where the logo's
+//           palette no longer fits a block is taken modulo 2^18 (see ColorCount)
 //   7       halftone: b % 3 for b < 0xF0; else 3, -1, INT32_MIN, INT32_MAX by b & 3
 //   8       brightness: 1 + b % 5 for b < 0xF0; else 0, 6, -1, INT32_MIN by b & 3
 //   9       pixelFormat: 2 or 256 by b & 1 for b < 0xF0; else 0, 255, 257, 0xFFFFFFFF by b & 3
@@ -64,7 +65,13 @@ inline int32_t ColorCount(const uint8_t* p) {
     case 1: case 6: return 2;
     case 2: return 3 + high;
     case 3: return INT32_MAX - high;
-    case 4: return static_cast<int32_t>(Le32(p + 1));
+    case 4: {
+      // The logo's palette holds colorCount + 1 entries of 4 bytes: a count that fits a block
+      // but not a megabyte is a valid call that writes up to 4 GiB, time the fuzzer spends
+      // nowhere else. Its low bits, all the extraction reads, are kept.
+      const auto raw = static_cast<int32_t>(Le32(p + 1));
+      return raw >= (1 << 18) && raw < 0x3FFFFFFE ? raw % (1 << 18) : raw;
+    }
     default: return -high;
   }
 }
