@@ -10,6 +10,7 @@
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
+#include "support/last_status.h"
 
 namespace dedovezir::test {
 namespace {
@@ -17,14 +18,6 @@ namespace {
 constexpr Rgb kRed{0, 0, 255};
 constexpr Rgb kGrey{128, 128, 128};
 constexpr uint32_t kRedValue = 0x0000FF;
-
-// lastStatus through a pointer the compiler must reload. Used directly, the sanitizer build's
-// null check on the thread-local's address tests flags that the linker's rewrite of the
-// address computation no longer sets, and reports a null reference.
-int32_t& Status() {
-  int32_t* volatile status = &lastStatus;
-  return *status;
-}
 
 LogoImgParam Param(int32_t width, int32_t height, uint32_t pixelFormat, int32_t colorCount,
                    const uint32_t* colors) {
@@ -66,7 +59,7 @@ TEST_F(ExtractCommand, WritesTheWholeOneBitFileWithTheSourcesFileHeaderWords) {
   // Every pixel red but the right half of each row, so that resampling keeps the picture.
   const Bytes source = Make24(20, 6, [](int32_t x, int32_t) { return x < 10 ? kRed : kGrey; }, extra);
   ASSERT_EQ(Extract(source, Param(10, 3, 2, 1, &key)), LOGOIMG_SUCCESS);
-  EXPECT_EQ(Status(), LOGOIMG_SUCCESS);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_SUCCESS);
   const auto out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);
   ASSERT_EQ(out->size(), 74u);
@@ -169,11 +162,11 @@ TEST_P(ExtractCommandFailure, ReturnsItsStatusLeavesNoBlockAndKeepsTheDestinatio
     SCOPED_TRACE(n);
     fault::Reset();
     fault::FailNth(c.point, n);
-    Status() = kUntouched;
+    test::SetLastStatus(kUntouched);
     const BlockBalance balance;
     EXPECT_EQ(Call(QORLogoImgExtractPix, source_, param, destination_), c.status);
     if (c.fromEnd) {
-      EXPECT_EQ(Status(), c.recorded ? c.status : kUntouched);
+      EXPECT_EQ(test::LastStatus(), c.recorded ? c.status : kUntouched);
     }
     EXPECT_TRUE(balance.Balanced());
     EXPECT_EQ(ReadFileBytes(destination_), previous);
@@ -213,7 +206,7 @@ TEST_F(ExtractCommand, MissingSourceIsASourceErrorAndWritesNothing) {
   EXPECT_EQ(Call(QORLogoImgExtractPix, dir_.File("none.bmp"), Param(2, 2, 2, 1, &key),
                  destination_),
             LOGOIMG_ERR_SOURCE);
-  EXPECT_EQ(Status(), LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
   EXPECT_FALSE(ReadFileBytes(destination_));
 }
 

@@ -8,6 +8,7 @@
 #include "api/module_state.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
+#include "support/last_status.h"
 
 namespace dedovezir::test {
 namespace {
@@ -17,14 +18,6 @@ constexpr Rgb kBlue{255, 0, 0};
 constexpr Rgb kGrey{128, 128, 128};
 constexpr uint32_t kRedValue = 0x0000FF;
 constexpr uint32_t kBlueValue = 0xFF0000;
-
-// lastStatus through a pointer the compiler must reload. Used directly, the sanitizer build's
-// null check on the thread-local's address tests flags that the linker's rewrite of the
-// address computation no longer sets, and reports a null reference.
-int32_t& Status() {
-  int32_t* volatile status = &lastStatus;
-  return *status;
-}
 
 LogoImgParam Param(int32_t width, int32_t height, uint32_t pixelFormat, int32_t colorCount,
                    const uint32_t* colors) {
@@ -282,7 +275,7 @@ class KeyedBitmapMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     fault::Reset();
-    Status() = -1;
+    test::SetLastStatus(-1);
   }
   void TearDown() override { fault::Reset(); }
   const uint32_t key_ = kRedValue;
@@ -293,10 +286,10 @@ TEST_F(KeyedBitmapMemory, AllocationOrLockFailureRecordsMemoryAndLeavesNoBlock) 
   for (fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
     fault::Reset();
     fault::FailNth(point, 1);
-    Status() = -1;
+    test::SetLastStatus(-1);
     const BlockBalance balance;
     EXPECT_FALSE(BuildKeyedBitmap(Param(2, 1, 2, 1, &key_), image_.data()));
-    EXPECT_EQ(Status(), LOGOIMG_ERR_MEMORY);
+    EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY);
     EXPECT_TRUE(balance.Balanced());
   }
 }
@@ -314,7 +307,7 @@ TEST_P(KeyedBitmapTooLarge, SizeBeyond32BitsIsAMemoryFailure) {
   const TooLargeCase c = GetParam();
   const BlockBalance balance;
   EXPECT_FALSE(BuildKeyedBitmap(Param(c.width, c.height, c.pixelFormat, 1, &key_), image_.data()));
-  EXPECT_EQ(Status(), LOGOIMG_ERR_MEMORY);
+  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY);
   EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u);
   EXPECT_TRUE(balance.Balanced());
 }

@@ -12,6 +12,7 @@
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
+#include "support/last_status.h"
 
 namespace dedovezir {
 namespace {
@@ -87,15 +88,11 @@ Entry EntryAt(const Bytes& block, int index) {
   return e;
 }
 
-// The undefined-behaviour sanitizer mistakes the address of this thread-local, seen from
-// another object, for a null pointer; the read itself is sound.
-__attribute__((noinline, no_sanitize("null"))) int32_t Status() { return lastStatus; }
-
 class LogoBitmap : public ::testing::Test {
  protected:
   void SetUp() override {
     fault::Reset();
-    lastStatus = 0;
+    test::SetLastStatus(0);
   }
   void TearDown() override { fault::Reset(); }
 };
@@ -255,14 +252,14 @@ TEST_F(LogoBitmap, SizesBeyond32BitsAreMemoryFailures) {
   };
   for (const Case& c : cases) {
     fault::Reset();
-    lastStatus = 0;
+    test::SetLastStatus(0);
     Bytes levels(16, 7);
     const auto colors = Colors({kRed, kBlue});
     const test::BlockBalance balance;
     const platform::OwnedBlock block =
         BuildLogoBitmap(c.width, c.height, c.entries, colors.get(), levels.data());
     EXPECT_FALSE(block) << c.name;
-    EXPECT_EQ(Status(), LOGOIMG_ERR_MEMORY) << c.name;
+    EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY) << c.name;
     EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u) << c.name;
     EXPECT_TRUE(balance.Balanced()) << c.name;
     EXPECT_EQ(levels, Bytes(16, 7)) << c.name;
@@ -275,7 +272,7 @@ TEST_F(LogoBitmap, AllocationAndLockFailuresLeaveNothing) {
       SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(point) << ", entries "
                                       << entries);
       fault::Reset();
-      lastStatus = 0;
+      test::SetLastStatus(0);
       Bytes levels = UniformBlockLevels(9, 3);
       const Bytes original = levels;
       const auto colors = Colors({kRed, kBlue});
@@ -286,7 +283,7 @@ TEST_F(LogoBitmap, AllocationAndLockFailuresLeaveNothing) {
             BuildLogoBitmap(9, 3, entries, colors.get(), levels.data());
         EXPECT_FALSE(block);
       }
-      EXPECT_EQ(Status(), LOGOIMG_ERR_MEMORY);
+      EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY);
       EXPECT_TRUE(balance.Balanced());
       EXPECT_EQ(levels, original);
     }
