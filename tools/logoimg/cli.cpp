@@ -69,6 +69,16 @@ std::optional<int32_t> ParseInt(const std::string& text, int32_t min, int32_t ma
   return static_cast<int32_t>(value);
 }
 
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+    parts.push_back(text.substr(start, comma - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
 std::optional<uint32_t> ParseColor(const std::string& text) {
   static const std::map<std::string, uint32_t> names = {
       {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0x0000FF},

@@ -43,6 +43,9 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
 // A decimal integer within [min, max].
 std::optional<int32_t> ParseInt(const std::string& text, int32_t min, int32_t max);
 
+// The parts of "a,b,c" between its commas.
+std::vector<std::string> SplitList(const std::string& text);
+
 // A colour by name (black, white, red, green, blue) or as hexadecimal 0x00BBGGRR.
 std::optional<uint32_t> ParseColor(const std::string& text);
 

@@ -31,16 +31,6 @@ constexpr const char* kHelp =
     "                   ignores it. 1 or more.\n"
     "  --help           show this text\n";
 
-// Splits "a,b" at its commas.
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
-    parts.push_back(text.substr(start, comma - start));
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
 }  // namespace
 
 int RunExtract(int argc, char** argv) {

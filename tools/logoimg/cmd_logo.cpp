@@ -40,17 +40,6 @@ constexpr const char* kHelp =
     "                  Default 3\n"
     "  --help          show this text\n";
 
-// Splits "a,b" at its commas.
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
-    parts.push_back(text.substr(start, comma - start));
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 std::optional<int32_t> ParseHalftone(const std::string& text) {
   if (text == "grey" || text == "0") return LOGOIMG_HALFTONE_GREY;
   if (text == "dither" || text == "1") return LOGOIMG_HALFTONE_ORDERED_DITHER;
