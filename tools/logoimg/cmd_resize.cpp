@@ -8,7 +8,8 @@ namespace {
 constexpr const char* kHelp =
     "Usage: logoimg resize --width N --height N SRC DST\n"
     "\n"
-    "Resizes the bitmap SRC to N x N pixels and writes it to DST as a 24-bit bitmap.\n"
+    "Resizes the picture SRC to --width x --height pixels and writes it to DST as a 24-bit\n"
+    "bitmap.\n"
     "Every output pixel is a copy of one source pixel (no blending), so hard edges and\n"
     "exact colours survive.\n"
     "\n"
