@@ -19,17 +19,6 @@ constexpr Rgb kRed{0, 0, 255};
 constexpr Rgb kGrey{128, 128, 128};
 constexpr uint32_t kRedValue = 0x0000FF;
 
-LogoImgParam Param(int32_t width, int32_t height, uint32_t pixelFormat, int32_t colorCount,
-                   const uint32_t* colors) {
-  LogoImgParam param{};
-  param.width = width;
-  param.height = height;
-  param.colorCount = colorCount;
-  param.colors = colors;
-  param.pixelFormat = pixelFormat;
-  return param;
-}
-
 Bytes Slice(const Bytes& bytes, size_t at, size_t count) {
   return Bytes(bytes.begin() + static_cast<ptrdiff_t>(at),
                bytes.begin() + static_cast<ptrdiff_t>(at + count));
@@ -58,7 +47,7 @@ TEST_F(ExtractCommand, WritesTheWholeOneBitFileWithTheSourcesFileHeaderWords) {
   const uint32_t key = kRedValue;
   // Every pixel red but the right half of each row, so that resampling keeps the picture.
   const Bytes source = Make24(20, 6, [](int32_t x, int32_t) { return x < 10 ? kRed : kGrey; }, extra);
-  ASSERT_EQ(Extract(source, Param(10, 3, 2, 1, &key)), LOGOIMG_SUCCESS);
+  ASSERT_EQ(Extract(source, ExtractParam(10, 3, 2, 1, &key)), LOGOIMG_SUCCESS);
   EXPECT_EQ(test::LastStatus(), LOGOIMG_SUCCESS);
   const auto out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);
@@ -88,14 +77,14 @@ TEST_F(ExtractCommand, SameSizeSourceIsStillResampled) {
   const uint32_t colors[2] = {kColumn0, kColumn3};
   const Bytes source = Make24(5, 2, [](int32_t x, int32_t) { return Column(x); });
 
-  ASSERT_EQ(Extract(source, Param(5, 2, 256, 2, colors)), LOGOIMG_SUCCESS);
+  ASSERT_EQ(Extract(source, ExtractParam(5, 2, 256, 2, colors)), LOGOIMG_SUCCESS);
   auto out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);
   // The bottom row takes source columns 1, 2, 3, 3, 4; the last row keeps 0 to 4.
   EXPECT_EQ(Slice(*out, 1078, 8), (Bytes{2, 2, 1, 1, 2, 0, 0, 0}));
   EXPECT_EQ(Slice(*out, 1086, 8), (Bytes{0, 2, 2, 1, 2, 0, 0, 0}));
 
-  ASSERT_EQ(Extract(source, Param(5, 2, 2, 2, colors)), LOGOIMG_SUCCESS);
+  ASSERT_EQ(Extract(source, ExtractParam(5, 2, 2, 2, colors)), LOGOIMG_SUCCESS);
   out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);
   EXPECT_EQ(Slice(*out, 62, 8), (Bytes{0xF8, 0, 0, 0, 0x78, 0, 0, 0}));
@@ -104,7 +93,7 @@ TEST_F(ExtractCommand, SameSizeSourceIsStillResampled) {
 TEST_F(ExtractCommand, EightBitWithOneColourReadsOnlyThatColour) {
   const auto key = std::make_unique<const uint32_t>(kRedValue);
   const Bytes source = Make24(3, 2, [](int32_t x, int32_t) { return x == 0 ? kRed : kGrey; });
-  const int32_t status = Extract(source, Param(3, 2, 256, 1, key.get()));
+  const int32_t status = Extract(source, ExtractParam(3, 2, 256, 1, key.get()));
   ASSERT_EQ(status, LOGOIMG_SUCCESS);
   const auto out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);
@@ -116,7 +105,7 @@ TEST_F(ExtractCommand, EightBitWithOneColourReadsOnlyThatColour) {
 TEST_F(ExtractCommand, HalftoneAndBrightnessHaveNoEffect) {
   const uint32_t colors[2] = {kRedValue, 0x808080};
   const Bytes source = Make24(7, 5, [](int32_t x, int32_t y) { return (x + y) % 3 ? kRed : kGrey; });
-  LogoImgParam param = Param(4, 3, 256, 2, colors);
+  LogoImgParam param = ExtractParam(4, 3, 256, 2, colors);
   ASSERT_EQ(Extract(source, param), LOGOIMG_SUCCESS);
   const auto reference = ReadFileBytes(destination_);
   param.halftone = -7;
@@ -145,7 +134,7 @@ constexpr int32_t kUntouched = -12345;
 TEST_P(ExtractCommandFailure, ReturnsItsStatusLeavesNoBlockAndKeepsTheDestination) {
   const FailureCase& c = GetParam();
   const uint32_t key = kRedValue;
-  const LogoImgParam param = Param(6, 4, 256, 1, &key);
+  const LogoImgParam param = ExtractParam(6, 4, 256, 1, &key);
   WriteFileBytes(source_, Make24(5, 3, [](int32_t x, int32_t) { return x ? kGrey : kRed; }));
   const Bytes previous = {'o', 'l', 'd'};
   WriteFileBytes(destination_, previous);
@@ -203,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExtractCommand, MissingSourceIsASourceErrorAndWritesNothing) {
   const uint32_t key = kRedValue;
-  EXPECT_EQ(Call(QORLogoImgExtractPix, dir_.File("none.bmp"), Param(2, 2, 2, 1, &key),
+  EXPECT_EQ(Call(QORLogoImgExtractPix, dir_.File("none.bmp"), ExtractParam(2, 2, 2, 1, &key),
                  destination_),
             LOGOIMG_ERR_SOURCE);
   EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);

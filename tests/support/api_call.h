@@ -20,6 +20,18 @@ inline int32_t Call(ExportFn fn, const std::string& source, const LogoImgParam& 
   return fn(s.c_str(), &param, d.c_str());
 }
 
+// A record for the extraction: the fields it reads, everything else zero.
+inline LogoImgParam ExtractParam(int32_t width, int32_t height, uint32_t pixelFormat,
+                                 int32_t colorCount, const uint32_t* colors) {
+  LogoImgParam param{};
+  param.width = width;
+  param.height = height;
+  param.colorCount = colorCount;
+  param.colors = colors;
+  param.pixelFormat = pixelFormat;
+  return param;
+}
+
 // Live and locked block counts before a call, compared after it.
 struct BlockBalance {
   int64_t live = platform::LiveBlockCount();
