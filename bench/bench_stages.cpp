@@ -74,7 +74,8 @@ void BM_Load(benchmark::State& state, Depth depth) {
       });
   const std::u16string libraryPath = bench::LibraryPath(path);
   for (auto _ : state) {
-    dedovezir::platform::OwnedBlock image = dedovezir::LoadRgb24Image(libraryPath.c_str());
+    dedovezir::platform::OwnedBlock image =
+        dedovezir::LoadRgb24Image(libraryPath.c_str()).Take();
     if (!image) {
       state.SkipWithError("the loader refused the file");
       break;
@@ -98,7 +99,8 @@ void BM_Resample(benchmark::State& state) {
   for (auto _ : state) {
     dedovezir::platform::OwnedBlock resized =
         dedovezir::ResampleRgb24(picture.width, picture.height, picture.width, picture.height,
-                                 picture.rows.data(), picture.stride, 54);
+                                 picture.rows.data(), picture.stride, 54)
+            .Take();
     if (!resized) {
       state.SkipWithError("the resampler returned nothing");
       break;
@@ -197,7 +199,8 @@ void BM_BuildLogoBitmap(benchmark::State& state, int64_t paletteEntries) {
     state.ResumeTiming();
     dedovezir::platform::OwnedBlock bitmap =
         dedovezir::BuildLogoBitmap(bench::Width(state), bench::Height(state), paletteEntries,
-                                   kPrintColors, scratch.data());
+                                   kPrintColors, scratch.data())
+            .Take();
     if (!bitmap) {
       state.SkipWithError("the output builder returned nothing");
       break;

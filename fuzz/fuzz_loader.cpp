@@ -83,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t liveBefore = dedovezir::platform::LiveBlockCount();
 
   LimitImageBlock(claimed);
-  dedovezir::platform::OwnedBlock image = dedovezir::LoadRgb24Image(sourcePath.c_str());
-  image.Reset();
+  dedovezir::LoadRgb24Image(sourcePath.c_str()).block().Reset();
 
   LimitImageBlock(claimed);
   const LogoImgParam param{16, 16, 1, nullptr, 0, 3, 2};

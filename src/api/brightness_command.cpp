@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "api/commands.h"
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
 #include "bitmap/whole_file.h"
@@ -10,11 +9,12 @@
 
 namespace dedovezir {
 
-int32_t RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
-                             const PathChar* destination) {
-  platform::OwnedBlock image = LoadRgb24Image(source);
-  if (!image) return lastStatus;
-  if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+Status RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
+                            const PathChar* destination) {
+  BlockResult loaded = LoadRgb24Image(source);
+  if (!loaded) return loaded.status();
+  platform::OwnedBlock image = loaded.Take();
+  if (image.Lock() == nullptr) return Status::MemoryError;
 
   const int32_t width = bmp::ReadI32(image.data() + bmp::kBiWidth);
   const int32_t height = bmp::ReadI32(image.data() + bmp::kBiHeight);
@@ -22,15 +22,15 @@ int32_t RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
   const uint64_t pixelBytes = stride * static_cast<uint32_t>(height);
   // The loader hands on only positive sizes whose rows lie inside the block.
   if (width <= 0 || height <= 0 || bmp::kHeadersSize + pixelBytes > image.size()) {
-    return LOGOIMG_ERR_FORMAT;
+    return Status::FormatError;
   }
   uint8_t* pixels = image.data() + bmp::kHeadersSize;
 
   ApplyBrightnessCurve(param.brightness, width, height, static_cast<size_t>(stride), pixels);
 
   platform::OwnedBlock work = platform::OwnedBlock::Allocate(bmp::kHeadersSize + pixelBytes);
-  if (!work) return LOGOIMG_ERR_MEMORY;
-  if (work.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  if (!work) return Status::MemoryError;
+  if (work.Lock() == nullptr) return Status::MemoryError;
   std::memcpy(work.data(), image.data(), bmp::kHeadersSize);
   AutoLevels(pixels, work.data() + bmp::kHeadersSize, width, height, static_cast<size_t>(stride));
   std::memcpy(pixels, work.data() + bmp::kHeadersSize, static_cast<size_t>(pixelBytes));
@@ -41,8 +41,7 @@ int32_t RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
   const uint32_t count =
       (fileSize >= bmp::kHeadersSize + pixelBytes && fileSize <= image.size()) ? fileSize
                                                                                 : image.size();
-  lastStatus = WriteWholeFile(destination, count, image.data());
-  return lastStatus;
+  return WriteWholeFile(destination, count, image.data());
 }
 
 }  // namespace dedovezir

@@ -1,22 +1,26 @@
 // The four exports: validate, then run the command.
 #include "api/commands.h"
 #include "api/logo_api.h"
+#include "api/status_code.h"
 #include "api/validation.h"
 
 namespace {
 
 using dedovezir::Command;
+using dedovezir::StatusCode;
 
 int32_t Run(Command command, const LogoImgPathChar* source, const LogoImgParam* param,
             const LogoImgPathChar* destination) {
   const int32_t status = dedovezir::ValidateArguments(command, source, param, destination);
   if (status != LOGOIMG_SUCCESS) return status;
   switch (command) {
-    case Command::Logo: return dedovezir::RunLogoCommand(source, *param, destination);
-    case Command::Resize: return dedovezir::RunResizeCommand(source, *param, destination);
+    case Command::Logo: return StatusCode(dedovezir::RunLogoCommand(source, *param, destination));
+    case Command::Resize:
+      return StatusCode(dedovezir::RunResizeCommand(source, *param, destination));
     case Command::Brightness:
-      return dedovezir::RunBrightnessCommand(source, *param, destination);
-    case Command::Extract: return dedovezir::RunExtractCommand(source, *param, destination);
+      return StatusCode(dedovezir::RunBrightnessCommand(source, *param, destination));
+    case Command::Extract:
+      return StatusCode(dedovezir::RunExtractCommand(source, *param, destination));
   }
   return LOGOIMG_ERR_PARAM;
 }

@@ -1,5 +1,4 @@
 #include "api/commands.h"
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
 #include "bitmap/whole_file.h"
@@ -10,23 +9,28 @@ namespace dedovezir {
 
 // Load, resample (always), key the pixels, write. The three blocks are held to the end and
 // released by their owners on every path, the output first.
-int32_t RunExtractCommand(const PathChar* source, const LogoImgParam& param,
-                          const PathChar* destination) {
-  platform::OwnedBlock image = LoadRgb24Image(source);
-  if (!image) return lastStatus;
-  if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+Status RunExtractCommand(const PathChar* source, const LogoImgParam& param,
+                         const PathChar* destination) {
+  BlockResult loaded = LoadRgb24Image(source);
+  if (!loaded) return loaded.status();
+  platform::OwnedBlock image = loaded.Take();
+  if (image.Lock() == nullptr) return Status::MemoryError;
 
-  platform::OwnedBlock resampled = ResampleImage(image.data(), param.width, param.height);
-  if (!resampled) return LOGOIMG_ERR_MEMORY;
-  if (resampled.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  BlockResult resampledResult = ResampleImage(image.data(), param.width, param.height);
+  if (!resampledResult) return resampledResult.status();
+  platform::OwnedBlock resampled = resampledResult.Take();
+  if (resampled.Lock() == nullptr) return Status::MemoryError;
   bmp::WriteBuilt24Header(resampled.data(), image.data(), param.width, param.height);
 
-  platform::OwnedBlock output = BuildKeyedBitmap(param, resampled.data());
-  if (!output) return lastStatus;
-  if (output.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  const KeyedForm form{param.width, param.height,
+                       param.pixelFormat == LOGOIMG_PIXEL_FORMAT_1BIT, param.colorCount,
+                       param.colors};
+  BlockResult built = BuildKeyedBitmap(form, resampled.data());
+  if (!built) return built.status();
+  platform::OwnedBlock output = built.Take();
+  if (output.Lock() == nullptr) return Status::MemoryError;
 
-  lastStatus = WriteBitmapBlock(destination, output.data());
-  return lastStatus;
+  return WriteBitmapBlock(destination, output.data());
 }
 
 }  // namespace dedovezir

@@ -1,5 +1,4 @@
 #include "api/commands.h"
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
 #include "bitmap/whole_file.h"
@@ -12,30 +11,31 @@
 
 namespace dedovezir {
 
-int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
-                       const PathChar* destination) {
+Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
+                      const PathChar* destination) {
   const int32_t width = param.width;
   const int32_t height = param.height;
 
-  platform::OwnedBlock image = LoadRgb24Image(source);
-  if (!image) return lastStatus;
-  if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  BlockResult loaded = LoadRgb24Image(source);
+  if (!loaded) return loaded.status();
+  platform::OwnedBlock image = loaded.Take();
+  if (image.Lock() == nullptr) return Status::MemoryError;
 
   // A source of the requested size is used as loaded; any other is resampled.
   const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
   const int32_t sourceHeight = bmp::ReadI32(image.data() + bmp::kBiHeight);
   if (sourceWidth != width || sourceHeight != height) {
-    platform::OwnedBlock resized = ResampleImage(image.data(), width, height);
+    BlockResult resampled = ResampleImage(image.data(), width, height);
     image.Reset();
-    if (!resized) return LOGOIMG_ERR_MEMORY;
-    if (resized.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
-    image = static_cast<platform::OwnedBlock&&>(resized);
+    if (!resampled) return resampled.status();
+    image = resampled.Take();
+    if (image.Lock() == nullptr) return Status::MemoryError;
   }
 
   const uint64_t stride = bmp::Stride24(static_cast<uint32_t>(width));
   const uint64_t pixelBytes = stride * static_cast<uint32_t>(height);
   // The loader and the resampler hand on blocks whose rows all lie inside them.
-  if (bmp::kHeadersSize + pixelBytes > image.size()) return LOGOIMG_ERR_FORMAT;
+  if (bmp::kHeadersSize + pixelBytes > image.size()) return Status::FormatError;
   uint8_t* pixels = image.data() + bmp::kHeadersSize;
   const size_t rowStride = static_cast<size_t>(stride);
 
@@ -52,7 +52,7 @@ int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
       break;
     case LOGOIMG_HALFTONE_ERROR_DIFFUSION:
       if (ErrorDiffusion(pixels, pixels, height, width, rowStride, tones.channel) == 0) {
-        return LOGOIMG_ERR_MEMORY;
+        return Status::MemoryError;
       }
       break;
     default:
@@ -61,14 +61,14 @@ int32_t RunLogoCommand(const PathChar* source, const LogoImgParam& param,
       break;
   }
 
-  platform::OwnedBlock output = BuildLogoBitmap(
-      width, height, static_cast<int64_t>(param.colorCount) + 1, param.colors, pixels);
+  BlockResult built = BuildLogoBitmap(width, height, static_cast<int64_t>(param.colorCount) + 1,
+                                      param.colors, pixels);
   image.Reset();
-  if (!output) return lastStatus;
-  if (output.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  if (!built) return built.status();
+  platform::OwnedBlock output = built.Take();
+  if (output.Lock() == nullptr) return Status::MemoryError;
 
-  lastStatus = WriteBitmapBlock(destination, output.data());
-  return lastStatus;
+  return WriteBitmapBlock(destination, output.data());
 }
 
 }  // namespace dedovezir

@@ -2,7 +2,6 @@
 
 namespace dedovezir {
 
-thread_local int32_t lastStatus = 0;
 void* moduleInstance = nullptr;
 
 int32_t OnEntryNotification(void* instance, uint32_t reason) {

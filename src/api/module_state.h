@@ -1,13 +1,9 @@
-// State that outlives a call: the status recorded by inner stages, and the module handle.
+// The only state that outlives a call: the module handle.
 #pragma once
 
 #include <cstdint>
 
 namespace dedovezir {
-
-// Why the last inner stage returned nothing, or the writer's result. Per thread, so calls on
-// different threads may overlap.
-extern thread_local int32_t lastStatus;
 
 // The module instance handle stored at process attach (nothing reads it afterwards).
 extern void* moduleInstance;

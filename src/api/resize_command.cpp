@@ -1,5 +1,4 @@
 #include "api/commands.h"
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
 #include "bitmap/whole_file.h"
@@ -7,20 +6,21 @@
 
 namespace dedovezir {
 
-int32_t RunResizeCommand(const PathChar* source, const LogoImgParam& param,
-                         const PathChar* destination) {
-  platform::OwnedBlock image = LoadRgb24Image(source);
-  if (!image) return lastStatus;
-  if (image.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+Status RunResizeCommand(const PathChar* source, const LogoImgParam& param,
+                        const PathChar* destination) {
+  BlockResult loaded = LoadRgb24Image(source);
+  if (!loaded) return loaded.status();
+  platform::OwnedBlock image = loaded.Take();
+  if (image.Lock() == nullptr) return Status::MemoryError;
 
   // Always resampled, also to the image's own size.
-  platform::OwnedBlock resized = ResampleImage(image.data(), param.width, param.height);
-  if (!resized) return LOGOIMG_ERR_MEMORY;
-  if (resized.Lock() == nullptr) return LOGOIMG_ERR_MEMORY;
+  BlockResult resampled = ResampleImage(image.data(), param.width, param.height);
+  if (!resampled) return resampled.status();
+  platform::OwnedBlock resized = resampled.Take();
+  if (resized.Lock() == nullptr) return Status::MemoryError;
 
   bmp::WriteBuilt24Header(resized.data(), image.data(), param.width, param.height);
-  lastStatus = WriteBitmapBlock(destination, resized.data());
-  return lastStatus;
+  return WriteBitmapBlock(destination, resized.data());
 }
 
 }  // namespace dedovezir

@@ -1,7 +1,5 @@
 #include "bitmap/loader.h"
 
-#include "api/logo_api.h"
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/decoders.h"
 #include "bitmap/source_rows.h"
@@ -50,33 +48,33 @@ Rgb24Decoder DecoderFor(uint32_t bits) {
   }
 }
 
-// The header refusals, made before any block is allocated: LOGOIMG_SUCCESS when the header
-// can be decoded from, with `source` filled in.
-int32_t CheckHeader(const uint8_t* file, uint32_t fileSize, DecoderSource& source,
+// The header refusals, made before any block is allocated: Success when the header can be
+// decoded from, with `source` filled in.
+Status CheckHeader(const uint8_t* file, uint32_t fileSize, DecoderSource& source,
                     uint32_t& bits) {
-  if (fileSize < bmp::kHeadersSize) return LOGOIMG_ERR_FORMAT;
+  if (fileSize < bmp::kHeadersSize) return Status::FormatError;
   bits = bmp::ReadU16(file + bmp::kBiBitCount);
-  if (DecoderFor(bits) == nullptr) return LOGOIMG_ERR_FORMAT;
+  if (DecoderFor(bits) == nullptr) return Status::FormatError;
   const uint32_t biSize = bmp::ReadU32(file + bmp::kBiSize);
   const uint32_t offBits = bmp::ReadU32(file + bmp::kBfOffBits);
   const int32_t biWidth = bmp::ReadI32(file + bmp::kBiWidth);
   const int32_t biHeight = bmp::ReadI32(file + bmp::kBiHeight);
   const uint32_t compression = bmp::ReadU32(file + bmp::kBiCompression);
-  if (biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN) return LOGOIMG_ERR_FORMAT;
-  if (!AcceptedInfoHeaderSize(biSize)) return LOGOIMG_ERR_FORMAT;
-  if (offBits < bmp::kFileHeaderSize + biSize) return LOGOIMG_ERR_FORMAT;
+  if (biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN) return Status::FormatError;
+  if (!AcceptedInfoHeaderSize(biSize)) return Status::FormatError;
+  if (offBits < bmp::kFileHeaderSize + biSize) return Status::FormatError;
   const bool topDown = biHeight < 0;
-  if (topDown && IsRunLength(bits, compression)) return LOGOIMG_ERR_FORMAT;
-  if (bits == 24 && compression != bmp::BI_RGB) return LOGOIMG_ERR_FORMAT;
+  if (topDown && IsRunLength(bits, compression)) return Status::FormatError;
+  if (bits == 24 && compression != bmp::BI_RGB) return Status::FormatError;
 
   const uint32_t width = static_cast<uint32_t>(biWidth);
   const uint32_t height = topDown ? 0u - static_cast<uint32_t>(biHeight)
                                   : static_cast<uint32_t>(biHeight);
   if (HasPlainRows(bits, compression)) {
     const uint64_t needed = PlainRowBytes(bits, width, height, SourceStride(bits, width));
-    if (offBits > fileSize || needed > fileSize - offBits) return LOGOIMG_ERR_FORMAT;
+    if (offBits > fileSize || needed > fileSize - offBits) return Status::FormatError;
     if (compression == bmp::BI_BITFIELDS && fileSize < bmp::kColorMasks + 12) {
-      return LOGOIMG_ERR_FORMAT;
+      return Status::FormatError;
     }
   }
   source.file = file;
@@ -87,7 +85,7 @@ int32_t CheckHeader(const uint8_t* file, uint32_t fileSize, DecoderSource& sourc
   source.height = static_cast<int32_t>(height);
   source.topDown = topDown;
   source.compression = compression;
-  return LOGOIMG_SUCCESS;
+  return Status::Success;
 }
 
 // A 24-bit file that already has the built layout is used in its own block.
@@ -103,25 +101,17 @@ bool CanPassThrough(const DecoderSource& source) {
 
 }  // namespace
 
-OwnedBlock LoadRgb24Image(const PathChar* path) {
-  if (!HasBitmapExtension(path)) {
-    lastStatus = LOGOIMG_ERR_SOURCE;
-    return {};
-  }
-  OwnedBlock file = ReadWholeFile(path);
-  if (!file) return {};
-  if (file.Lock() == nullptr) {
-    lastStatus = LOGOIMG_ERR_MEMORY;
-    return {};
-  }
+BlockResult LoadRgb24Image(const PathChar* path) {
+  if (!HasBitmapExtension(path)) return Status::SourceError;
+  BlockResult read = ReadWholeFile(path);
+  if (!read) return read.status();
+  OwnedBlock file = read.Take();
+  if (file.Lock() == nullptr) return Status::MemoryError;
 
   DecoderSource source{};
   uint32_t bits = 0;
-  const int32_t headerStatus = CheckHeader(file.data(), file.size(), source, bits);
-  if (headerStatus != LOGOIMG_SUCCESS) {
-    lastStatus = headerStatus;
-    return {};
-  }
+  const Status header = CheckHeader(file.data(), file.size(), source, bits);
+  if (header != Status::Success) return header;
   if (bits == 24 && CanPassThrough(source)) {
     file.Unlock();
     return file;
@@ -130,10 +120,7 @@ OwnedBlock LoadRgb24Image(const PathChar* path) {
   const uint64_t stride = bmp::Stride24(static_cast<uint32_t>(source.width));
   OwnedBlock image =
       OwnedBlock::Allocate(bmp::kHeadersSize + stride * static_cast<uint32_t>(source.height));
-  if (!image || image.Lock() == nullptr) {
-    lastStatus = LOGOIMG_ERR_MEMORY;
-    return {};
-  }
+  if (!image || image.Lock() == nullptr) return Status::MemoryError;
   bmp::WriteBuilt24Header(image.data(), file.data(), source.width, source.height);
 
   const bool paletteDepth = bits <= 8;
@@ -144,10 +131,7 @@ OwnedBlock LoadRgb24Image(const PathChar* path) {
   const int32_t decoded = missingColorTable ? 0 : DecoderFor(bits)(source, target);
   file.Reset();
   image.Unlock();
-  if (decoded != 1) {
-    lastStatus = LOGOIMG_ERR_FORMAT;
-    return {};
-  }
+  if (decoded != 1) return Status::FormatError;
   return image;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 
 namespace dedovezir {
@@ -28,25 +27,21 @@ bool Matches(const uint8_t* pixel, const uint8_t* entry) {
 
 }  // namespace
 
-platform::OwnedBlock BuildKeyedBitmap(const LogoImgParam& param, const uint8_t* image) {
+BlockResult BuildKeyedBitmap(const KeyedForm& form, const uint8_t* image) {
   // The export has checked these; an encoder called otherwise must still not write wild.
-  if (image == nullptr || param.colors == nullptr || param.width <= 0 || param.height <= 0) {
-    lastStatus = LOGOIMG_ERR_PARAM;
-    return {};
+  if (image == nullptr || form.colors == nullptr || form.width <= 0 || form.height <= 0) {
+    return Status::ParamError;
   }
-  const bool oneBit = param.pixelFormat == LOGOIMG_PIXEL_FORMAT_1BIT;
-  const uint64_t width = static_cast<uint32_t>(param.width);
-  const uint64_t height = static_cast<uint32_t>(param.height);
+  const bool oneBit = form.oneBit;
+  const uint64_t width = static_cast<uint32_t>(form.width);
+  const uint64_t height = static_cast<uint32_t>(form.height);
   const uint64_t stride = oneBit ? bmp::Stride1(width) : bmp::Stride8(width);
   const uint32_t tableBytes = (oneBit ? 2u : 256u) * kEntryBytes;
   const uint64_t sizeImage = stride * height;
   const uint64_t total = bmp::kHeadersSize + tableBytes + sizeImage;
 
   platform::OwnedBlock block = platform::OwnedBlock::Allocate(total);
-  if (!block || block.Lock() == nullptr) {
-    lastStatus = LOGOIMG_ERR_MEMORY;
-    return {};
-  }
+  if (!block || block.Lock() == nullptr) return Status::MemoryError;
   uint8_t* out = block.data();
 
   // Allocate refuses anything beyond 32 bits, so the sizes below fit their fields.
@@ -58,14 +53,14 @@ platform::OwnedBlock BuildKeyedBitmap(const LogoImgParam& param, const uint8_t* 
 
   uint8_t* table = out + bmp::kColorTable;
   std::memset(table, kWhite, tableBytes);
-  WriteKeyEntry(table, param.colors[0]);
+  WriteKeyEntry(table, form.colors[0]);
   // With one colour promised, colors[1] may not exist: entry 1 then stays white, and so do
   // the unmatched pixels that get index 1.
-  const bool secondKey = !oneBit && param.colorCount >= 2;
-  if (secondKey) WriteKeyEntry(table + kEntryBytes, param.colors[1]);
+  const bool secondKey = !oneBit && form.colorCount >= 2;
+  if (secondKey) WriteKeyEntry(table + kEntryBytes, form.colors[1]);
   const uint8_t* key0 = table;
   const uint8_t* key1 = table + kEntryBytes;
-  const uint8_t otherIndex = static_cast<uint8_t>(param.colorCount);
+  const uint8_t otherIndex = static_cast<uint8_t>(form.colorCount);
 
   const int32_t sourceWidth = bmp::ReadI32(image + bmp::kBiWidth);
   const int32_t sourceHeight = bmp::ReadI32(image + bmp::kBiHeight);

@@ -4,8 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "api/logo_api.h"
-#include "api/module_state.h"
 #include "bitmap/bitmap_format.h"
 #include "halftone/block_threshold.h"
 
@@ -47,36 +45,31 @@ void WriteHeader(uint8_t* block, int32_t width, int32_t height, uint32_t offBits
   bmp::WriteU32(block + bmp::kBiClrImportant, colorsUsed);
 }
 
-platform::OwnedBlock Fail(int32_t status) {
-  lastStatus = status;
-  return {};
-}
-
 }  // namespace
 
-platform::OwnedBlock BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntries,
-                                     const uint32_t* colors, const uint8_t* levels) {
+BlockResult BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntries,
+                            const uint32_t* colors, const uint8_t* levels) {
   // The command passes colorCount + 1 for a positive colorCount; nothing smaller holds the
   // palette either form writes.
   if (width <= 0 || height <= 0 || paletteEntries < 2 || colors == nullptr || levels == nullptr) {
-    return Fail(LOGOIMG_ERR_PARAM);
+    return Status::ParamError;
   }
   // A palette this long cannot lie in a 32-bit block whatever the image; checked first so that
   // the 64-bit size below cannot overflow.
   if (static_cast<uint64_t>(paletteEntries) > UINT32_MAX / kPaletteEntrySize) {
-    return Fail(LOGOIMG_ERR_MEMORY);
+    return Status::MemoryError;
   }
   const uint64_t levelStride = bmp::Stride8(static_cast<uint32_t>(width));
   const uint64_t levelBytes = levelStride * static_cast<uint32_t>(height);
   const uint64_t offBits =
       bmp::kColorTable + kPaletteEntrySize * static_cast<uint64_t>(paletteEntries);
   const std::optional<uint32_t> size = platform::CheckedBlockSize(offBits + levelBytes);
-  if (!size) return Fail(LOGOIMG_ERR_MEMORY);
+  if (!size) return Status::MemoryError;
 
   platform::OwnedBlock block = platform::OwnedBlock::Allocate(*size);
-  if (!block) return Fail(LOGOIMG_ERR_MEMORY);
+  if (!block) return Status::MemoryError;
   uint8_t* data = block.Lock();
-  if (data == nullptr) return Fail(LOGOIMG_ERR_MEMORY);  // dropping the block frees it
+  if (data == nullptr) return Status::MemoryError;  // dropping the block frees it
   uint8_t* palette = data + bmp::kColorTable;
 
   if (paletteEntries == 2) {

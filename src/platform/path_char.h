@@ -1,8 +1,7 @@
+// One UTF-16 code unit of a path, as the exports receive it (api/status_code.h checks that the
+// public header's LogoImgPathChar is this type in the library's build).
 #pragma once
 
-#include "api/logo_api.h"
-
 namespace dedovezir {
-// One UTF-16 code unit of a path, as the exports receive it.
-using PathChar = LogoImgPathChar;
+using PathChar = char16_t;
 }  // namespace dedovezir

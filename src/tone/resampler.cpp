@@ -17,18 +17,17 @@ uint32_t FixedStep(int32_t source, int32_t target) {
 
 }  // namespace
 
-platform::OwnedBlock ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight,
-                                   int32_t targetWidth, int32_t targetHeight,
-                                   const uint8_t* sourceRows, size_t sourceStride,
-                                   uint32_t headerBytes) {
+BlockResult ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                          int32_t targetHeight, const uint8_t* sourceRows, size_t sourceStride,
+                          uint32_t headerBytes) {
   if (sourceRows == nullptr || sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 ||
       targetHeight <= 0) {
-    return {};
+    return Status::ParamError;
   }
   const uint64_t targetStride = bmp::Stride24(static_cast<uint32_t>(targetWidth));
   platform::OwnedBlock block = platform::OwnedBlock::Allocate(
       headerBytes + targetStride * static_cast<uint32_t>(targetHeight));
-  if (!block || block.Lock() == nullptr) return {};
+  if (!block || block.Lock() == nullptr) return Status::MemoryError;
 
   const uint32_t stepX = FixedStep(sourceWidth, targetWidth);
   const uint32_t stepY = FixedStep(sourceHeight, targetHeight);
@@ -65,8 +64,7 @@ platform::OwnedBlock ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight,
   return block;
 }
 
-platform::OwnedBlock ResampleImage(const uint8_t* image, int32_t targetWidth,
-                                   int32_t targetHeight) {
+BlockResult ResampleImage(const uint8_t* image, int32_t targetWidth, int32_t targetHeight) {
   const int32_t sourceWidth = bmp::ReadI32(image + bmp::kBiWidth);
   const int32_t sourceHeight = bmp::ReadI32(image + bmp::kBiHeight);
   return ResampleRgb24(sourceWidth, sourceHeight, targetWidth, targetHeight,

@@ -3,22 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/memory_block.h"
+#include "platform/block_result.h"
 
 namespace dedovezir {
 
 // Resamples 24-bit rows to target width x height into a new unlocked block of
 // headerBytes + target stride x target height bytes whose header bytes stay zero. Every output
-// pixel is a copy of one source pixel. Empty when `sourceRows` is null or the block cannot be
-// had (its size beyond 32 bits included).
-platform::OwnedBlock ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight,
-                                   int32_t targetWidth, int32_t targetHeight,
-                                   const uint8_t* sourceRows, size_t sourceStride,
-                                   uint32_t headerBytes);
+// pixel is a copy of one source pixel. ParamError when `sourceRows` is null or a size is not
+// positive; MemoryError when the block cannot be had (its size beyond 32 bits included).
+BlockResult ResampleRgb24(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                          int32_t targetHeight, const uint8_t* sourceRows, size_t sourceStride,
+                          uint32_t headerBytes);
 
 // ResampleRgb24 on the rows of a locked Rgb24Image (its own biWidth and biHeight, rows at
 // byte 54), leaving 54 header bytes for the caller.
-platform::OwnedBlock ResampleImage(const uint8_t* image, int32_t targetWidth,
-                                   int32_t targetHeight);
+BlockResult ResampleImage(const uint8_t* image, int32_t targetWidth, int32_t targetHeight);
 
 }  // namespace dedovezir

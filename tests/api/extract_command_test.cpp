@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "api/logo_api.h"
-#include "api/module_state.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
-#include "support/last_status.h"
 
 namespace dedovezir::test {
 namespace {
@@ -48,7 +46,6 @@ TEST_F(ExtractCommand, WritesTheWholeOneBitFileWithTheSourcesFileHeaderWords) {
   // Every pixel red but the right half of each row, so that resampling keeps the picture.
   const Bytes source = Make24(20, 6, [](int32_t x, int32_t) { return x < 10 ? kRed : kGrey; }, extra);
   ASSERT_EQ(Extract(source, ExtractParam(10, 3, 2, 1, &key)), LOGOIMG_SUCCESS);
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_SUCCESS);
   const auto out = ReadFileBytes(destination_);
   ASSERT_TRUE(out);
   ASSERT_EQ(out->size(), 74u);
@@ -123,13 +120,10 @@ struct FailureCase {
   // successful run (1 = the last call), so that the loader's own calls do not matter.
   uint32_t fromEnd;
   int32_t status;
-  bool recorded;  // the status is also in lastStatus (else lastStatus is unchanged)
 };
 
 class ExtractCommandFailure : public ExtractCommand,
                               public ::testing::WithParamInterface<FailureCase> {};
-
-constexpr int32_t kUntouched = -12345;
 
 TEST_P(ExtractCommandFailure, ReturnsItsStatusLeavesNoBlockAndKeepsTheDestination) {
   const FailureCase& c = GetParam();
@@ -151,12 +145,8 @@ TEST_P(ExtractCommandFailure, ReturnsItsStatusLeavesNoBlockAndKeepsTheDestinatio
     SCOPED_TRACE(n);
     fault::Reset();
     fault::FailNth(c.point, n);
-    test::SetLastStatus(kUntouched);
     const BlockBalance balance;
     EXPECT_EQ(Call(QORLogoImgExtractPix, source_, param, destination_), c.status);
-    if (c.fromEnd) {
-      EXPECT_EQ(test::LastStatus(), c.recorded ? c.status : kUntouched);
-    }
     EXPECT_TRUE(balance.Balanced());
     EXPECT_EQ(ReadFileBytes(destination_), previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
@@ -172,22 +162,22 @@ std::string CaseName(const ::testing::TestParamInfo<FailureCase>& caseInfo) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, ExtractCommandFailure,
     ::testing::Values(
-        FailureCase{"OpenSource", fault::Point::OpenRead, 1, LOGOIMG_ERR_SOURCE, true},
-        FailureCase{"ReadSource", fault::Point::Read, 1, LOGOIMG_ERR_SOURCE, true},
-        FailureCase{"EveryAllocation", fault::Point::Allocate, 0, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"AllocateOutput", fault::Point::Allocate, 1, LOGOIMG_ERR_MEMORY, true},
-        FailureCase{"AllocateResampled", fault::Point::Allocate, 2, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"AllocateLoaded", fault::Point::Allocate, 3, LOGOIMG_ERR_MEMORY, true},
-        FailureCase{"EveryLock", fault::Point::Lock, 0, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"LockOutput", fault::Point::Lock, 1, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"EncoderLock", fault::Point::Lock, 2, LOGOIMG_ERR_MEMORY, true},
-        FailureCase{"LockResampled", fault::Point::Lock, 3, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"ResamplerLock", fault::Point::Lock, 4, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"LockLoaded", fault::Point::Lock, 5, LOGOIMG_ERR_MEMORY, false},
-        FailureCase{"LoaderLock", fault::Point::Lock, 6, LOGOIMG_ERR_MEMORY, true},
-        FailureCase{"Create", fault::Point::Create, 1, LOGOIMG_ERR_CREATE, true},
-        FailureCase{"Write", fault::Point::Write, 1, LOGOIMG_ERR_CREATE, true},
-        FailureCase{"Rename", fault::Point::Rename, 1, LOGOIMG_ERR_CREATE, true}),
+        FailureCase{"OpenSource", fault::Point::OpenRead, 1, LOGOIMG_ERR_SOURCE},
+        FailureCase{"ReadSource", fault::Point::Read, 1, LOGOIMG_ERR_SOURCE},
+        FailureCase{"EveryAllocation", fault::Point::Allocate, 0, LOGOIMG_ERR_MEMORY},
+        FailureCase{"AllocateOutput", fault::Point::Allocate, 1, LOGOIMG_ERR_MEMORY},
+        FailureCase{"AllocateResampled", fault::Point::Allocate, 2, LOGOIMG_ERR_MEMORY},
+        FailureCase{"AllocateLoaded", fault::Point::Allocate, 3, LOGOIMG_ERR_MEMORY},
+        FailureCase{"EveryLock", fault::Point::Lock, 0, LOGOIMG_ERR_MEMORY},
+        FailureCase{"LockOutput", fault::Point::Lock, 1, LOGOIMG_ERR_MEMORY},
+        FailureCase{"EncoderLock", fault::Point::Lock, 2, LOGOIMG_ERR_MEMORY},
+        FailureCase{"LockResampled", fault::Point::Lock, 3, LOGOIMG_ERR_MEMORY},
+        FailureCase{"ResamplerLock", fault::Point::Lock, 4, LOGOIMG_ERR_MEMORY},
+        FailureCase{"LockLoaded", fault::Point::Lock, 5, LOGOIMG_ERR_MEMORY},
+        FailureCase{"LoaderLock", fault::Point::Lock, 6, LOGOIMG_ERR_MEMORY},
+        FailureCase{"Create", fault::Point::Create, 1, LOGOIMG_ERR_CREATE},
+        FailureCase{"Write", fault::Point::Write, 1, LOGOIMG_ERR_CREATE},
+        FailureCase{"Rename", fault::Point::Rename, 1, LOGOIMG_ERR_CREATE}),
     CaseName);
 
 TEST_F(ExtractCommand, MissingSourceIsASourceErrorAndWritesNothing) {
@@ -195,7 +185,6 @@ TEST_F(ExtractCommand, MissingSourceIsASourceErrorAndWritesNothing) {
   EXPECT_EQ(Call(QORLogoImgExtractPix, dir_.File("none.bmp"), ExtractParam(2, 2, 2, 1, &key),
                  destination_),
             LOGOIMG_ERR_SOURCE);
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
   EXPECT_FALSE(ReadFileBytes(destination_));
 }
 

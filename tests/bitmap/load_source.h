@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "api/module_state.h"
 #include "bitmap/loader.h"
 #include "support/api_call.h"
+#include "support/block_result.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
 
 namespace dedovezir::test {
 
 struct Loaded {
-  int32_t status = -1;  // lastStatus after a failed load; 0 when an image came back
+  int32_t status = -1;  // the load's status code; 0 when an image came back
   Bytes image;          // the returned block's bytes
   bool ok() const { return status == 0; }
 };
@@ -24,9 +24,9 @@ inline Loaded LoadSourcePath(const std::string& path) {
   Loaded loaded;
   const BlockBalance balance;
   {
-    lastStatus = 0;
-    platform::OwnedBlock image = LoadRgb24Image(U16(path).c_str());
-    loaded.status = lastStatus;
+    BlockResult result = LoadRgb24Image(U16(path).c_str());
+    loaded.status = ResultCode(result);
+    platform::OwnedBlock image = result.Take();
     if (image) {
       EXPECT_EQ(loaded.status, 0) << path;
       EXPECT_FALSE(image.locked()) << path;

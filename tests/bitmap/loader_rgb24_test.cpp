@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "api/module_state.h"
 #include "bitmap/loader.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
-#include "support/last_status.h"
+#include "support/block_result.h"
 
 namespace dedovezir {
 namespace {
@@ -27,9 +26,9 @@ class Loader : public ::testing::Test {
     const std::string path = dir.File("in.bmp");
     test::WriteFileBytes(path, file);
     const test::BlockBalance balance;
-    test::SetLastStatus(0);
-    platform::OwnedBlock image = LoadRgb24Image(test::U16(path).c_str());
-    status = test::LastStatus();
+    BlockResult loaded = LoadRgb24Image(test::U16(path).c_str());
+    status = test::ResultCode(loaded);
+    platform::OwnedBlock image = loaded.Take();
     if (!image) {
       EXPECT_TRUE(balance.Balanced());
       return std::nullopt;
@@ -153,38 +152,29 @@ TEST_F(Loader, ExtensionAndMissingFilesGiveSourceErrorBeforeAnyRead) {
   const std::string txt = dir.File("in.txt");
   test::WriteFileBytes(txt, test::Make24(2, 2, Pattern));
   fault::Reset();
-  test::SetLastStatus(0);
-  EXPECT_FALSE(LoadRgb24Image(test::U16(txt).c_str()));
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::ResultCode(LoadRgb24Image(test::U16(txt).c_str())), LOGOIMG_ERR_SOURCE);
   EXPECT_EQ(fault::Calls(fault::Point::OpenRead), 0u);
 
-  test::SetLastStatus(0);
-  EXPECT_FALSE(LoadRgb24Image(test::U16(dir.File("absent.bmp")).c_str()));
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::ResultCode(LoadRgb24Image(test::U16(dir.File("absent.bmp")).c_str())),
+            LOGOIMG_ERR_SOURCE);
 
-  test::SetLastStatus(0);
   const std::string folder = dir.File("folder.bmp");
   std::filesystem::create_directory(folder);
-  EXPECT_FALSE(LoadRgb24Image(test::U16(folder).c_str()));
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::ResultCode(LoadRgb24Image(test::U16(folder).c_str())), LOGOIMG_ERR_SOURCE);
 }
 
 TEST_F(Loader, PathsThatAreNotValidUtf16AreRefused) {
   const char16_t lone[] = {u'a', 0xD800, u'.', u'b', u'm', u'p', 0};
-  test::SetLastStatus(0);
-  EXPECT_FALSE(LoadRgb24Image(lone));
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::ResultCode(LoadRgb24Image(lone)), LOGOIMG_ERR_SOURCE);
   const char16_t trailing[] = {0xDC00, u'.', u'b', u'm', u'p', 0};
-  test::SetLastStatus(0);
-  EXPECT_FALSE(LoadRgb24Image(trailing));
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(test::ResultCode(LoadRgb24Image(trailing)), LOGOIMG_ERR_SOURCE);
 }
 
 TEST_F(Loader, NonAsciiPathsAreOpenedAsUtf8) {
   const std::string path = dir.File("logo-\xC3\xA9t\xC3\xA9-\xF0\x9F\x96\xA8.bmp");
   const Bytes file = test::Make24(2, 2, Pattern);
   test::WriteFileBytes(path, file);
-  platform::OwnedBlock image = LoadRgb24Image(test::U16(path).c_str());
+  platform::OwnedBlock image = LoadRgb24Image(test::U16(path).c_str()).Take();
   ASSERT_TRUE(image);
   EXPECT_EQ(image.size(), file.size());
 }

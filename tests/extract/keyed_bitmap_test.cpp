@@ -5,10 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "api/module_state.h"
 #include "support/api_call.h"
+#include "support/block_result.h"
 #include "support/bmp_builder.h"
-#include "support/last_status.h"
 
 namespace dedovezir::test {
 namespace {
@@ -19,9 +18,15 @@ constexpr Rgb kGrey{128, 128, 128};
 constexpr uint32_t kRedValue = 0x0000FF;
 constexpr uint32_t kBlueValue = 0xFF0000;
 
+// The output form by the extraction's pixel format: 2 for 1-bit, anything else 8-bit.
+KeyedForm Form(int32_t width, int32_t height, uint32_t pixelFormat, int32_t colorCount,
+               const uint32_t* colors) {
+  return {width, height, pixelFormat == 2, colorCount, colors};
+}
+
 // The encoder's output file image, or nothing when it returned no block.
-std::optional<Bytes> Build(const LogoImgParam& param, const Bytes& image) {
-  platform::OwnedBlock block = BuildKeyedBitmap(param, image.data());
+std::optional<Bytes> Build(const KeyedForm& form, const Bytes& image) {
+  platform::OwnedBlock block = BuildKeyedBitmap(form, image.data()).Take();
   if (!block) return std::nullopt;
   const uint8_t* data = block.Lock();
   if (data == nullptr) return std::nullopt;
@@ -56,7 +61,7 @@ TEST_P(KeyedBitmapHeader, TenByThreeHasTheFormsSizes) {
   const HeaderCase c = GetParam();
   const uint32_t colors[2] = {0x00332211, 0x00665544};
   const Bytes image = Make24(10, 3, [](int32_t, int32_t) { return kGrey; });
-  const auto out = Build(ExtractParam(10, 3, c.pixelFormat, 2, colors), image);
+  const auto out = Build(Form(10, 3, c.pixelFormat, 2, colors), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(out->size(), c.fileSize);
   EXPECT_EQ(U32At(*out, 2), c.fileSize);
@@ -91,7 +96,7 @@ TEST(KeyedBitmapHeaderCopy, FileHeaderWordsAndOtherFieldsComeFromTheInput) {
   const uint32_t key = 0;
   const Bytes image = Make24(3, 2, [](int32_t, int32_t) { return kGrey; }, extra);
   for (uint32_t format : {2u, 256u}) {
-    const auto out = Build(ExtractParam(3, 2, format, 1, &key), image);
+    const auto out = Build(Form(3, 2, format, 1, &key), image);
     ASSERT_TRUE(out);
     EXPECT_EQ(U16At(*out, 0), 0x1234);
     EXPECT_EQ(U16At(*out, 6), 0xBEEF);
@@ -106,7 +111,7 @@ TEST(KeyedBitmapMatch, PureRedMatchesOnlyExactly) {
   const uint32_t key = kRedValue;
   // Red, then red with each channel off by one, then red again.
   const Bytes image = RowImage({kRed, {0, 0, 254}, {1, 0, 255}, {0, 1, 255}, kRed});
-  const auto out = Build(ExtractParam(5, 1, 2, 1, &key), image);
+  const auto out = Build(Form(5, 1, 2, 1, &key), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(Slice(*out, 54, 4), (Bytes{0, 0, 255, 255}));
   EXPECT_EQ(Slice(*out, 62, 4), (Bytes{0x70, 0, 0, 0}));  // 0 1 1 1 0, MSB first
@@ -117,8 +122,8 @@ TEST(KeyedBitmapMatch, TopByteOfAKeyIsIgnored) {
   const uint32_t plain[2] = {kRedValue, kBlueValue};
   const uint32_t tagged[2] = {0xAB000000 | kRedValue, 0x7F000000 | kBlueValue};
   for (uint32_t format : {2u, 256u}) {
-    const auto expected = Build(ExtractParam(4, 1, format, 2, plain), image);
-    const auto actual = Build(ExtractParam(4, 1, format, 2, tagged), image);
+    const auto expected = Build(Form(4, 1, format, 2, plain), image);
+    const auto actual = Build(Form(4, 1, format, 2, tagged), image);
     ASSERT_TRUE(expected && actual);
     EXPECT_EQ(*actual, *expected) << format;
   }
@@ -136,7 +141,7 @@ TEST_P(KeyedBitmapOneBitRow, TenPixelsFillTheStrideWithZeroPadding) {
   const OneBitRowCase& c = GetParam();
   const uint32_t key = kRedValue;
   const Bytes image = RowImage(std::vector<Rgb>(10, c.pixel), 3);
-  const auto out = Build(ExtractParam(10, 3, 2, 1, &key), image);
+  const auto out = Build(Form(10, 3, 2, 1, &key), image);
   ASSERT_TRUE(out);
   for (size_t y = 0; y < 3; ++y) EXPECT_EQ(Slice(*out, 62 + 4 * y, 4), c.row) << y;
 }
@@ -162,7 +167,7 @@ TEST_P(KeyedBitmapFillIndex, UnmatchedPixelsGetTheLowByteOfTheColourCount) {
   const FillCase c = GetParam();
   const uint32_t colors[2] = {kRedValue, kBlueValue};
   const Bytes image = RowImage({kBlue, kRed, kGrey, kBlue, {0, 0, 1}});
-  const auto out = Build(ExtractParam(5, 1, 256, c.colorCount, colors), image);
+  const auto out = Build(Form(5, 1, 256, c.colorCount, colors), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(Slice(*out, 1078, 8), (Bytes{1, 0, c.other, 1, c.other, 0, 0, 0}));
 }
@@ -174,7 +179,7 @@ TEST(KeyedBitmapEightBit, OneColourReadsOnlyThatColourAndLeavesEntryOneWhite) {
   // A single value: reading a second one would be caught by the address sanitizer.
   const auto key = std::make_unique<const uint32_t>(kRedValue);
   const Bytes image = RowImage({kRed, kBlue, kGrey, {255, 255, 255}});
-  const auto out = Build(ExtractParam(4, 1, 256, 1, key.get()), image);
+  const auto out = Build(Form(4, 1, 256, 1, key.get()), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(Slice(*out, 54, 8), (Bytes{0, 0, 255, 255, 255, 255, 255, 255}));
   EXPECT_EQ(Slice(*out, 1078, 4), (Bytes{0, 1, 1, 1}));
@@ -183,7 +188,7 @@ TEST(KeyedBitmapEightBit, OneColourReadsOnlyThatColourAndLeavesEntryOneWhite) {
 TEST(KeyedBitmapEightBit, EqualKeysGiveIndexZero) {
   const uint32_t colors[2] = {kBlueValue, kBlueValue};
   const Bytes image = RowImage({kBlue, kGrey, kBlue});
-  const auto out = Build(ExtractParam(3, 1, 256, 2, colors), image);
+  const auto out = Build(Form(3, 1, 256, 2, colors), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(Slice(*out, 1078, 4), (Bytes{0, 2, 0, 0}));
 }
@@ -191,13 +196,13 @@ TEST(KeyedBitmapEightBit, EqualKeysGiveIndexZero) {
 TEST(KeyedBitmapOneBit, ColourCountAndSecondColourHaveNoEffect) {
   const Bytes image = RowImage({kRed, kBlue, kGrey, kRed, kBlue}, 2);
   const auto single = std::make_unique<const uint32_t>(kRedValue);
-  const auto reference = Build(ExtractParam(5, 2, 2, 1, single.get()), image);
+  const auto reference = Build(Form(5, 2, 2, 1, single.get()), image);
   ASSERT_TRUE(reference);
   const uint32_t withBlue[2] = {kRedValue, kBlueValue};
   const uint32_t withGrey[2] = {kRedValue, 0x808080};
   for (int32_t count : {2, 3, 258}) {
     for (const uint32_t* colors : {withBlue, withGrey}) {
-      const auto out = Build(ExtractParam(5, 2, 2, count, colors), image);
+      const auto out = Build(Form(5, 2, 2, count, colors), image);
       ASSERT_TRUE(out);
       EXPECT_EQ(*out, *reference) << count;
     }
@@ -236,8 +241,8 @@ TEST(KeyedBitmapWalk, RowsAndPixelsFollowTheInputOrder) {
     return rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
   });
   const uint32_t colors[2] = {kRedValue, kBlueValue};
-  const auto oneBit = Build(ExtractParam(13, 4, 2, 2, colors), image);
-  const auto eightBit = Build(ExtractParam(13, 4, 256, 7, colors), image);
+  const auto oneBit = Build(Form(13, 4, 2, 2, colors), image);
+  const auto eightBit = Build(Form(13, 4, 256, 7, colors), image);
   ASSERT_TRUE(oneBit && eightBit);
   const Bytes expected1 = ReferenceRows(rows, true, kRed, kBlue, 0);
   const Bytes expected8 = ReferenceRows(rows, false, kRed, kBlue, 7);
@@ -253,7 +258,7 @@ TEST(KeyedBitmapWalk, InputRowsStartAtItsPixelOffset) {
   const Bytes image = MakeBmp(header, Bytes(8, 0), pixels);
   ASSERT_EQ(U32At(image, 10), 62u);
   const uint32_t key = kRedValue;
-  const auto out = Build(ExtractParam(2, 1, 2, 1, &key), image);
+  const auto out = Build(Form(2, 1, 2, 1, &key), image);
   ASSERT_TRUE(out);
   EXPECT_EQ(out->at(62), 0x40);
 }
@@ -262,10 +267,7 @@ TEST(KeyedBitmapWalk, InputRowsStartAtItsPixelOffset) {
 
 class KeyedBitmapMemory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fault::Reset();
-    test::SetLastStatus(-1);
-  }
+  void SetUp() override { fault::Reset(); }
   void TearDown() override { fault::Reset(); }
   const uint32_t key_ = kRedValue;
   const Bytes image_ = RowImage({kRed, kGrey});
@@ -275,10 +277,9 @@ TEST_F(KeyedBitmapMemory, AllocationOrLockFailureRecordsMemoryAndLeavesNoBlock) 
   for (fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
     fault::Reset();
     fault::FailNth(point, 1);
-    test::SetLastStatus(-1);
     const BlockBalance balance;
-    EXPECT_FALSE(BuildKeyedBitmap(ExtractParam(2, 1, 2, 1, &key_), image_.data()));
-    EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY);
+    EXPECT_EQ(ResultCode(BuildKeyedBitmap(Form(2, 1, 2, 1, &key_), image_.data())),
+              LOGOIMG_ERR_MEMORY);
     EXPECT_TRUE(balance.Balanced());
   }
 }
@@ -295,8 +296,9 @@ class KeyedBitmapTooLarge : public KeyedBitmapMemory,
 TEST_P(KeyedBitmapTooLarge, SizeBeyond32BitsIsAMemoryFailure) {
   const TooLargeCase c = GetParam();
   const BlockBalance balance;
-  EXPECT_FALSE(BuildKeyedBitmap(ExtractParam(c.width, c.height, c.pixelFormat, 1, &key_), image_.data()));
-  EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY);
+  EXPECT_EQ(ResultCode(BuildKeyedBitmap(Form(c.width, c.height, c.pixelFormat, 1, &key_),
+                                        image_.data())),
+            LOGOIMG_ERR_MEMORY);
   EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u);
   EXPECT_TRUE(balance.Balanced());
 }

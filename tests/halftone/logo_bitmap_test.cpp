@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "api/logo_api.h"
-#include "api/module_state.h"
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
-#include "support/last_status.h"
+#include "support/block_result.h"
 
 namespace dedovezir {
 namespace {
@@ -73,7 +72,7 @@ Built Build(int32_t width, int32_t height, int64_t paletteEntries,
   built.levels = UniformBlockLevels(width, height);
   const auto colorArray = Colors(colors);
   platform::OwnedBlock block =
-      BuildLogoBitmap(width, height, paletteEntries, colorArray.get(), built.levels.data());
+      BuildLogoBitmap(width, height, paletteEntries, colorArray.get(), built.levels.data()).Take();
   EXPECT_TRUE(block);
   if (!block) return built;
   EXPECT_FALSE(block.locked());
@@ -90,10 +89,7 @@ Entry EntryAt(const Bytes& block, int index) {
 
 class LogoBitmap : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fault::Reset();
-    test::SetLastStatus(0);
-  }
+  void SetUp() override { fault::Reset(); }
   void TearDown() override { fault::Reset(); }
 };
 
@@ -252,14 +248,13 @@ TEST_F(LogoBitmap, SizesBeyond32BitsAreMemoryFailures) {
   };
   for (const Case& c : cases) {
     fault::Reset();
-    test::SetLastStatus(0);
     Bytes levels(16, 7);
     const auto colors = Colors({kRed, kBlue});
     const test::BlockBalance balance;
-    const platform::OwnedBlock block =
-        BuildLogoBitmap(c.width, c.height, c.entries, colors.get(), levels.data());
-    EXPECT_FALSE(block) << c.name;
-    EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY) << c.name;
+    EXPECT_EQ(test::ResultCode(BuildLogoBitmap(c.width, c.height, c.entries, colors.get(),
+                                               levels.data())),
+              LOGOIMG_ERR_MEMORY)
+        << c.name;
     EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u) << c.name;
     EXPECT_TRUE(balance.Balanced()) << c.name;
     EXPECT_EQ(levels, Bytes(16, 7)) << c.name;
@@ -272,18 +267,13 @@ TEST_F(LogoBitmap, AllocationAndLockFailuresLeaveNothing) {
       SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(point) << ", entries "
                                       << entries);
       fault::Reset();
-      test::SetLastStatus(0);
       Bytes levels = UniformBlockLevels(9, 3);
       const Bytes original = levels;
       const auto colors = Colors({kRed, kBlue});
       const test::BlockBalance balance;
       fault::FailNth(point, 1);
-      {
-        const platform::OwnedBlock block =
-            BuildLogoBitmap(9, 3, entries, colors.get(), levels.data());
-        EXPECT_FALSE(block);
-      }
-      EXPECT_EQ(test::LastStatus(), LOGOIMG_ERR_MEMORY);
+      EXPECT_EQ(test::ResultCode(BuildLogoBitmap(9, 3, entries, colors.get(), levels.data())),
+                LOGOIMG_ERR_MEMORY);
       EXPECT_TRUE(balance.Balanced());
       EXPECT_EQ(levels, original);
     }

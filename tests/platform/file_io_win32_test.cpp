@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "api/module_state.h"
 #include "bitmap/whole_file.h"
 #include "platform/fault_injection.h"
 #include "platform/file_io.h"
 #include "support/api_call.h"
+#include "support/block_result.h"
 #include "support/files.h"
 
 // After the library's headers: the kernel headers map ReplaceFile to their own call.
@@ -65,7 +65,7 @@ TEST_F(FileIoWin32, ASourceHeldByAWriterIsRefusedAndOneHeldByAReaderIsRead) {
   {
     OtherHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(reader.open());
-    platform::OwnedBlock block = ReadWholeFile(path.c_str());
+    platform::OwnedBlock block = ReadWholeFile(path.c_str()).Take();
     ASSERT_TRUE(block);
     EXPECT_EQ(block.size(), 100u);
   }
@@ -73,9 +73,7 @@ TEST_F(FileIoWin32, ASourceHeldByAWriterIsRefusedAndOneHeldByAReaderIsRead) {
     OtherHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(writer.open());
     const test::BlockBalance balance;
-    lastStatus = 0;
-    EXPECT_FALSE(ReadWholeFile(path.c_str()));
-    EXPECT_EQ(lastStatus, LOGOIMG_ERR_SOURCE);
+    EXPECT_EQ(test::ResultCode(ReadWholeFile(path.c_str())), LOGOIMG_ERR_SOURCE);
     EXPECT_TRUE(balance.Balanced());
   }
 }

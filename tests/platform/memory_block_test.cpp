@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "api/module_state.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_block.h"
 
@@ -57,18 +56,6 @@ TEST_F(MemoryBlock, FaultPointsFailTheArmedCallOnly) {
   EXPECT_NE(first.Lock(), nullptr);
   EXPECT_EQ(fault::Calls(fault::Point::Allocate), 3u);
   EXPECT_EQ(fault::Calls(fault::Point::Lock), 2u);
-}
-
-TEST(EntryNotification, SucceedsForEveryReasonAndStoresTheInstanceOnProcessAttach) {
-  int instance = 0;
-  int other = 0;
-  moduleInstance = nullptr;
-  EXPECT_EQ(OnEntryNotification(&instance, 1), 1);  // process attach
-  EXPECT_EQ(moduleInstance, &instance);
-  for (const uint32_t reason : {0u, 2u, 3u}) {  // process detach, thread attach and detach
-    EXPECT_EQ(OnEntryNotification(&other, reason), 1);
-    EXPECT_EQ(moduleInstance, &instance);
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_format.h"
+#include "support/block_result.h"
 #include "tone/resampler.h"
 
 namespace dedovezir {
@@ -36,7 +37,8 @@ struct Sampled {
 Sampled Resample(int32_t sw, int32_t sh, int32_t tw, int32_t th, uint32_t header = 54) {
   const std::vector<uint8_t> source = CoordinateImage(sw, sh);
   platform::OwnedBlock block = ResampleRgb24(sw, sh, tw, th, source.data(),
-                                             bmp::Stride24(static_cast<uint32_t>(sw)), header);
+                                             bmp::Stride24(static_cast<uint32_t>(sw)), header)
+                                   .Take();
   EXPECT_TRUE(block);
   EXPECT_FALSE(block.locked());
   EXPECT_EQ(block.size(), header + bmp::Stride24(static_cast<uint32_t>(tw)) * th);
@@ -106,10 +108,12 @@ TEST(Resampler, HeaderAndRowPaddingStayZeroAndBytesAreCopiedUnchanged) {
 }
 
 TEST(Resampler, RefusesAMissingSourceAndBlocksBeyond32Bits) {
-  EXPECT_FALSE(ResampleRgb24(1, 1, 1, 1, nullptr, 4, 54));
+  EXPECT_EQ(test::ResultCode(ResampleRgb24(1, 1, 1, 1, nullptr, 4, 54)), LOGOIMG_ERR_PARAM);
   const uint8_t pixel[4] = {1, 2, 3, 0};
-  EXPECT_FALSE(ResampleRgb24(1, 1, 40000, 40000, pixel, 4, 54));
-  EXPECT_FALSE(ResampleRgb24(1, 1, INT32_MAX, 1, pixel, 4, 54));
+  EXPECT_EQ(test::ResultCode(ResampleRgb24(1, 1, 40000, 40000, pixel, 4, 54)),
+            LOGOIMG_ERR_MEMORY);
+  EXPECT_EQ(test::ResultCode(ResampleRgb24(1, 1, INT32_MAX, 1, pixel, 4, 54)),
+            LOGOIMG_ERR_MEMORY);
 }
 
 TEST(Resampler, StepBeyond32BitsKeepsItsLowBitsAndStaysInsideTheSource) {
@@ -117,7 +121,8 @@ TEST(Resampler, StepBeyond32BitsKeepsItsLowBitsAndStaysInsideTheSource) {
   // and with two the second column comes from the wrapped step.
   const int32_t width = 70000;
   const std::vector<uint8_t> row(bmp::Stride24(width), 7);
-  platform::OwnedBlock one = ResampleRgb24(width, 1, 2, 1, row.data(), row.size(), 54);
+  platform::OwnedBlock one =
+      ResampleRgb24(width, 1, 2, 1, row.data(), row.size(), 54).Take();
   ASSERT_TRUE(one);
   const uint8_t* data = one.Lock();
   EXPECT_EQ(data[54], 7);
