@@ -11,10 +11,9 @@ namespace dedovezir {
 
 Status RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
                             const PathChar* destination) {
-  BlockResult loaded = LoadRgb24Image(source);
-  if (!loaded) return loaded.status();
-  platform::OwnedBlock image = loaded.Take();
-  if (image.Lock() == nullptr) return Status::MemoryError;
+  platform::OwnedBlock image;
+  const Status loaded = LoadRgb24Image(source).TakeLocked(image);
+  if (loaded != Status::Success) return loaded;
 
   const int32_t width = bmp::ReadI32(image.data() + bmp::kBiWidth);
   const int32_t height = bmp::ReadI32(image.data() + bmp::kBiHeight);

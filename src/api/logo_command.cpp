@@ -16,10 +16,9 @@ Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   const int32_t width = param.width;
   const int32_t height = param.height;
 
-  BlockResult loaded = LoadRgb24Image(source);
-  if (!loaded) return loaded.status();
-  platform::OwnedBlock image = loaded.Take();
-  if (image.Lock() == nullptr) return Status::MemoryError;
+  platform::OwnedBlock image;
+  Status status = LoadRgb24Image(source).TakeLocked(image);
+  if (status != Status::Success) return status;
 
   // A source of the requested size is used as loaded; any other is resampled.
   const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
@@ -27,9 +26,8 @@ Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   if (sourceWidth != width || sourceHeight != height) {
     BlockResult resampled = ResampleImage(image.data(), width, height);
     image.Reset();
-    if (!resampled) return resampled.status();
-    image = resampled.Take();
-    if (image.Lock() == nullptr) return Status::MemoryError;
+    status = resampled.TakeLocked(image);
+    if (status != Status::Success) return status;
   }
 
   const uint64_t stride = bmp::Stride24(static_cast<uint32_t>(width));
@@ -64,9 +62,9 @@ Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   BlockResult built = BuildLogoBitmap(width, height, static_cast<int64_t>(param.colorCount) + 1,
                                       param.colors, pixels);
   image.Reset();
-  if (!built) return built.status();
-  platform::OwnedBlock output = built.Take();
-  if (output.Lock() == nullptr) return Status::MemoryError;
+  platform::OwnedBlock output;
+  status = built.TakeLocked(output);
+  if (status != Status::Success) return status;
 
   return WriteBitmapBlock(destination, output.data());
 }

@@ -26,6 +26,13 @@ class [[nodiscard]] BlockResult {
   platform::OwnedBlock& block() { return block_; }
   // Hands the block (unlocked, as the stage returned it) to the caller; the result is spent.
   platform::OwnedBlock Take() { return std::move(block_); }
+  // Moves the block into `owner` and locks it: Success, the stage's reason, or MemoryError
+  // when the lock fails (`owner` then holds the unlocked block until it drops it).
+  Status TakeLocked(platform::OwnedBlock& owner) {
+    if (!block_) return status_;
+    owner = std::move(block_);
+    return owner.Lock() != nullptr ? Status::Success : Status::MemoryError;
+  }
 
  private:
   platform::OwnedBlock block_;

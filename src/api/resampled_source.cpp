@@ -1,0 +1,20 @@
+#include "api/resampled_source.h"
+
+#include "bitmap/bitmap_format.h"
+#include "bitmap/loader.h"
+#include "tone/resampler.h"
+
+namespace dedovezir {
+
+Status LoadResampled(const PathChar* source, int32_t width, int32_t height,
+                     platform::OwnedBlock& image, platform::OwnedBlock& resized) {
+  const Status loaded = LoadRgb24Image(source).TakeLocked(image);
+  if (loaded != Status::Success) return loaded;
+  // Also to the image's own size.
+  const Status resampled = ResampleImage(image.data(), width, height).TakeLocked(resized);
+  if (resampled != Status::Success) return resampled;
+  bmp::WriteBuilt24Header(resized.data(), image.data(), width, height);
+  return Status::Success;
+}
+
+}  // namespace dedovezir
