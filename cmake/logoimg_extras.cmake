@@ -3,8 +3,10 @@
 set(LOGOIMG_CLI_SOURCES ${LOGOIMG_SOURCES})
 list(FILTER LOGOIMG_CLI_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(logoimg_cli OBJECT ${LOGOIMG_CLI_SOURCES})
+# The tool takes the public header, and the library's header-only text conversion.
 target_include_directories(logoimg_cli PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/logoimg
-                                              ${CMAKE_CURRENT_SOURCE_DIR}/src/api)
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/src/api
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/src)
 set_property(TARGET logoimg PROPERTY SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tools/logoimg/main.cpp)
 target_link_libraries(logoimg PRIVATE logoimg_cli)
 

@@ -26,7 +26,9 @@ if(DEDOVEZIR_BUILD_TESTS)
   # The host program loads the DLL at run time, by name and by ordinal, and runs every
   # command on a manifest of inputs.
   add_executable(dedovezir_host_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/host_test.cpp)
-  target_include_directories(dedovezir_host_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/api)
+  # The public header, and the header-only text conversion (platform/utf16.h).
+  target_include_directories(dedovezir_host_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/api
+                                                         ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_options(dedovezir_host_test PRIVATE -static-libgcc -static-libstdc++
                       -static)
   add_dependencies(dedovezir_host_test dedovezir)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/utf16.h"
+
 namespace dedovezir::test {
 
 namespace {
@@ -44,27 +46,7 @@ TempDir::~TempDir() {
 }
 
 std::basic_string<LogoImgPathChar> U16(const std::string& utf8) {
-  std::basic_string<LogoImgPathChar> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    uint32_t code = c;
-    int extra = 0;
-    if (c >= 0xF0) { code = c & 0x07; extra = 3; }
-    else if (c >= 0xE0) { code = c & 0x0F; extra = 2; }
-    else if (c >= 0xC0) { code = c & 0x1F; extra = 1; }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<LogoImgPathChar>(0xD800 + (code >> 10));
-      out += static_cast<LogoImgPathChar>(0xDC00 + (code & 0x3FF));
-    } else {
-      out += static_cast<LogoImgPathChar>(code);
-    }
-  }
-  return out;
+  return platform::Utf8ToUtf16<LogoImgPathChar>(utf8);
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "logo_api.h"
+#include "platform/utf16.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -47,34 +48,7 @@ static_assert(offsetof(LogoImgParam, pixelFormat) == 24);
 
 // UTF-8 (command line and manifest) to the library's UTF-16 path type.
 PathString ToPath(const std::string& utf8) {
-  PathString out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    uint32_t code = c;
-    int extra = 0;
-    if (c >= 0xF0) {
-      code = c & 0x07u;
-      extra = 3;
-    } else if (c >= 0xE0) {
-      code = c & 0x0Fu;
-      extra = 2;
-    } else if (c >= 0xC0) {
-      code = c & 0x1Fu;
-      extra = 1;
-    }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<LogoImgPathChar>(0xD800 + (code >> 10));
-      out += static_cast<LogoImgPathChar>(0xDC00 + (code & 0x3FF));
-    } else {
-      out += static_cast<LogoImgPathChar>(code);
-    }
-  }
-  return out;
+  return dedovezir::platform::Utf8ToUtf16<LogoImgPathChar>(utf8);
 }
 
 // ---- Loading the library --------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/utf16.h"
 #include "png_source.h"
 
 namespace logoimg {
@@ -100,25 +101,7 @@ int UsageError(const char* command, const std::string& message) {
 }
 
 std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8) {
-  std::basic_string<LogoImgPathChar> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    uint32_t code = lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (extra > 0) code = lead & (0x3F >> extra);
-    ++i;
-    for (; extra > 0 && i < utf8.size(); --extra, ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<LogoImgPathChar>(0xD800 + (code >> 10));
-      out += static_cast<LogoImgPathChar>(0xDC00 + (code & 0x3FF));
-    } else {
-      out += static_cast<LogoImgPathChar>(code);
-    }
-  }
-  return out;
+  return dedovezir::platform::Utf8ToUtf16<LogoImgPathChar>(utf8);
 }
 
 std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path) {
