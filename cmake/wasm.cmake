@@ -1,0 +1,49 @@
+# The WebAssembly build (the wasm preset): the library's code compiled with emcc into one
+# JavaScript module, and the preview page beside it, in ${CMAKE_BINARY_DIR}/web:
+#
+#   dedovezir.mjs        the API that programs import (src/wasm/dedovezir.mjs)
+#   dedovezir_wasm.mjs   the loader that emcc generates, and dedovezir_wasm.wasm
+#   package.json         so that the folder installs with npm as "dedovezir"
+#   index.html, ...      the preview page (web/)
+#
+# The four exports run unchanged: the module writes the source into the in-memory file
+# system, calls the export, and reads the destination back.
+
+set(DEDOVEZIR_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+
+# A shared library silently becomes static under emcc: the module is an executable target.
+add_executable(dedovezir_wasm $<TARGET_OBJECTS:dedovezir_core>
+                              $<TARGET_OBJECTS:dedovezir_platform>)
+set_target_properties(dedovezir_wasm PROPERTIES
+  OUTPUT_NAME dedovezir_wasm SUFFIX .mjs RUNTIME_OUTPUT_DIRECTORY ${DEDOVEZIR_WEB_DIR})
+target_link_options(dedovezir_wasm PRIVATE
+  # One loader for the browser and for Node: under Node the wrapper reads the .wasm itself
+  # and hands it over, so the loader never reaches for fetch or require.
+  -sENVIRONMENT=web
+  -sMODULARIZE=1
+  -sEXPORT_ES6=1
+  -sEXPORT_NAME=createDedovezirWasm
+  # Without growth a large picture aborts the instance; with it a failed allocation is the
+  # library's memory status, as natively.
+  -sALLOW_MEMORY_GROWTH=1
+  -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,_QORLogoImgExtractPix,_malloc,_free"
+  "-sEXPORTED_RUNTIME_METHODS=FS"
+  -sINCOMING_MODULE_JS_API=wasmBinary,locateFile
+  -sFILESYSTEM=1)
+
+set(DEDOVEZIR_WEB_FILES
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/dedovezir.mjs
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/package.json
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.css
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.mjs)
+set(DEDOVEZIR_WEB_COPIES)
+foreach(file IN LISTS DEDOVEZIR_WEB_FILES)
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${DEDOVEZIR_WEB_DIR}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${DEDOVEZIR_WEB_DIR}/${name}
+                     DEPENDS ${file} VERBATIM)
+  list(APPEND DEDOVEZIR_WEB_COPIES ${DEDOVEZIR_WEB_DIR}/${name})
+endforeach()
+add_custom_target(dedovezir_web ALL DEPENDS ${DEDOVEZIR_WEB_COPIES} dedovezir_wasm)
