@@ -212,9 +212,9 @@ export function runNative(cases) {
 }
 
 // The logoimg tool on one file: its exit status and the bytes it wrote.
-export function runCli(args, source) {
+export function runCli(args, source, sourceName = 'source.bmp') {
   return withTempDir((dir) => {
-    const sourcePath = join(dir, 'source.bmp');
+    const sourcePath = join(dir, sourceName);
     const out = join(dir, 'out.bmp');
     writeFileSync(sourcePath, source);
     let status = 0;

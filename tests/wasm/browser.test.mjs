@@ -1,0 +1,156 @@
+// The preview page in Chromium: a picture through the file input, each method's result
+// against the logoimg tool's bytes, one colour and black + red, a picture the browser decodes,
+// and a damaged file's status line. Saves a screenshot (SCREENSHOT=path, default in the build).
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchChromium, openPreview, serveDirectory } from './browser.mjs';
+import { ROOT, WEB_DIR, runCli, sameBytes } from './support.mjs';
+
+const LOGO = join(ROOT, 'examples/logo.bmp');
+const SCREENSHOT = process.env.SCREENSHOT ?? join(WEB_DIR, '..', 'preview.png');
+const HALFTONES = ['grey', 'dither', 'diffusion'];
+
+// What the page shows: the settings it last converted with, each method's download.
+async function shown(page) {
+  return page.evaluate(async () => {
+    const figures = [...document.querySelectorAll('#results [data-halftone]')];
+    const results = {};
+    for (const figure of figures) {
+      const link = figure.querySelector('.download-bitmap');
+      const canvas = figure.querySelector('canvas');
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      results[figure.dataset.halftone] = {
+        bytes: [...bytes], name: link.download, canvas: [canvas.width, canvas.height],
+        cssWidth: canvas.getBoundingClientRect().width,
+      };
+    }
+    return { settings: JSON.parse(document.querySelector('#results').dataset.shown ?? 'null'),
+      results, status: document.querySelector('#status').textContent };
+  });
+}
+
+async function waitForShown(page, expected) {
+  await page.waitForFunction((want) => {
+    const shownNow = document.querySelector('#results').dataset.shown;
+    if (!shownNow) return false;
+    const settings = JSON.parse(shownNow);
+    return Object.entries(want).every(([k, v]) => JSON.stringify(settings[k]) === JSON.stringify(v));
+  }, expected);
+}
+
+function assertSameAsCli(view, cliArgs, source, sourceName) {
+  for (const halftone of HALFTONES) {
+    const tool = runCli(['logo', ...cliArgs, '--halftone', halftone], source, sourceName);
+    assert.equal(tool.status, 0);
+    const mine = Uint8Array.from(view.results[halftone].bytes);
+    assert.ok(sameBytes(mine, tool.bytes), `${halftone} differs from logoimg ${cliArgs.join(' ')}`);
+  }
+}
+
+describe('the preview page in Chromium', () => {
+  let server;
+  let browser;
+  let session;
+  before(async () => {
+    server = await serveDirectory(WEB_DIR);
+    browser = await launchChromium();
+    session = await openPreview(browser, server.origin);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test('each method gives the tool\'s bytes, drawn one dot per pixel', async () => {
+    const { page } = session;
+    await page.setInputFiles('#file', LOGO);
+    await waitForShown(page, { name: 'logo.bmp', width: 576, height: 360, colors: ['black'] });
+    const view = await shown(page);
+    assertSameAsCli(view, ['--width', '576', '--height', '360', '--colors', 'black'],
+      readFileSync(LOGO));
+    for (const halftone of HALFTONES) {
+      assert.deepEqual(view.results[halftone].canvas, [576, 360]);
+      assert.equal(view.results[halftone].cssWidth, 576);
+      assert.equal(view.results[halftone].name, `logo-${halftone}-576x360.bmp`);
+    }
+    assert.match(view.status, /^logo\.bmp: 576 x 360 dots, black, brightness 3/);
+  });
+
+  test('black + red, another width and brightness', async () => {
+    const { page } = session;
+    await page.check('input[name="colors"][value="black,red"]');
+    await waitForShown(page, { colors: ['black', 'red'] });
+    assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
+      'black,red'], readFileSync(LOGO));
+
+    await page.check('input[name="width"][value="384"]');
+    await page.fill('#brightness', '4');
+    await waitForShown(page, { width: 384, height: 240, brightness: 4 });
+    assertSameAsCli(await shown(page), ['--width', '384', '--height', '240', '--colors',
+      'black,red', '--brightness', '4'], readFileSync(LOGO));
+
+    await page.check('input[name="width"][value="custom"]');
+    await page.fill('#custom-width', '200');
+    await page.fill('#height', '50');
+    await waitForShown(page, { width: 200, height: 50 });
+    assertSameAsCli(await shown(page), ['--width', '200', '--height', '50', '--colors',
+      'black,red', '--brightness', '4'], readFileSync(LOGO));
+  });
+
+  test('a screenshot of the preview', async () => {
+    const { page } = session;
+    await page.fill('#height', '');
+    await page.fill('#brightness', '3');
+    await page.check('input[name="width"][value="576"]');
+    await waitForShown(page, { width: 576, height: 360, brightness: 3, colors: ['black', 'red'] });
+    mkdirSync(dirname(SCREENSHOT), { recursive: true });
+    await page.screenshot({ path: SCREENSHOT, fullPage: true });
+  });
+
+  test('a picture the browser decodes gives the tool\'s bytes for the same PNG', async () => {
+    const { page } = session;
+    // The logo as an opaque PNG, made by the browser's own encoder.
+    const png = await page.evaluate(async () => {
+      const bitmap = await createImageBitmap(await (await fetch(
+        document.querySelector('[data-halftone="grey"] .download-bitmap').href)).blob());
+      const canvas = document.createElement('canvas');
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      canvas.getContext('2d').drawImage(bitmap, 0, 0);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      return [...new Uint8Array(await blob.arrayBuffer())];
+    });
+    const buffer = Buffer.from(png);
+    await page.setInputFiles('#file', { name: 'drawn.png', mimeType: 'image/png', buffer });
+    await waitForShown(page, { name: 'drawn.png' });
+    assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
+      'black,red'], buffer, 'drawn.png');
+  });
+
+  test('a damaged file is named in words and the last good preview stays', async () => {
+    const { page } = session;
+    const before = await shown(page);
+    const damaged = readFileSync(LOGO).subarray(0, 5000);
+    await page.setInputFiles('#file', { name: 'damaged.bmp', mimeType: 'image/bmp', buffer: damaged });
+    await page.waitForFunction(() => document.querySelector('#status').textContent.includes('damaged.bmp'));
+    const after = await shown(page);
+    assert.equal(after.status, 'damaged.bmp: the file is not a supported or intact bitmap ' +
+      '(LOGOIMG_ERR_FORMAT, 52). The preview of drawn.png stays.');
+    assert.ok(await page.locator('#status.error').isVisible());
+    assert.deepEqual(after.settings, before.settings);
+    assert.deepEqual(after.results.grey.bytes, before.results.grey.bytes);
+
+    const text = Buffer.from('this is no picture');
+    await page.setInputFiles('#file', { name: 'notes.txt', mimeType: 'text/plain', buffer: text });
+    await page.waitForFunction(() => document.querySelector('#status').textContent.includes('notes.txt'));
+    assert.match((await shown(page)).status, /notes\.txt: neither the library nor the browser can read/);
+  });
+
+  test('nothing was asked of any other server and no script failed', () => {
+    assert.deepEqual(session.foreign, []);
+    assert.deepEqual(session.errors, []);
+  });
+});
