@@ -1,0 +1,38 @@
+// Dot planes for the printer encoder from the library's own images: a logo bitmap as the
+// logo conversion writes it, or any 24-bit image as the loader hands it on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "printer/printer_encoder.h"
+
+namespace dedovezir::printer {
+
+struct Planes {
+  DotPlanes planes;
+  std::string error;  // why there are no planes; empty on success
+  explicit operator bool() const { return error.empty(); }
+};
+
+// The dots of a logo bitmap file image (the 1-bit or the 8-bit form). 1-bit: a clear bit
+// (palette entry 0, the print colour) prints in the first plane. 8-bit: index 0 (the darker
+// print colour) prints in the first plane, index 1 (the lighter) in the second, every other
+// index is white. The 8-bit form always has a second plane, even when no pixel uses it.
+Planes PlanesFromLogoBitmap(std::span<const uint8_t> file);
+
+// The dots of a bottom-up 24-bit image with rows at byte 54, as the loader returns it
+// (header fields biWidth and biHeight). White (0xFFFFFF) prints nothing. With a
+// `secondColor` (0x00BBGGRR, top byte ignored), pixels of exactly that colour print in the
+// second plane; the picture has a second plane when `twoColor` says so or any pixel has that
+// colour. Every other pixel prints in the first plane.
+Planes PlanesFromRgb24(std::span<const uint8_t> image, std::optional<uint32_t> secondColor,
+                       bool twoColor);
+
+// True when the colour table of a 1-, 4- or 8-bit bitmap file holds `color` (0x00BBGGRR, top
+// byte ignored) among the entries its pixels can select. Other depths have no table.
+bool ColorTableHolds(std::span<const uint8_t> file, uint32_t color);
+
+}  // namespace dedovezir::printer

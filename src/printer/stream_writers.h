@@ -1,0 +1,51 @@
+// The writer of each format's command stream, behind Encode. Every writer takes a picture
+// that Encode has checked (size, planes, limits) and appends the whole stream to `out`.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "printer/printer_encoder.h"
+
+namespace dedovezir::printer {
+
+using Stream = std::vector<uint8_t>;
+
+// Whether dot (x, y) of a plane prints; x < width, y < height.
+inline bool DotAt(std::span<const uint8_t> plane, uint64_t rowBytes, uint64_t x, uint64_t y) {
+  return (plane[y * rowBytes + x / 8] & (0x80u >> (x % 8))) != 0;
+}
+
+// Byte `index` of a dot row with the bits past the width cleared, so that stray padding
+// bits never print.
+inline uint8_t RowByte(std::span<const uint8_t> plane, uint64_t width, uint64_t y,
+                       uint64_t index) {
+  const uint64_t rowBytes = RowBytes(width);
+  uint8_t byte = plane[y * rowBytes + index];
+  if (index + 1 == rowBytes && width % 8 != 0) {
+    byte &= static_cast<uint8_t>(0xFF00u >> (width % 8));
+  }
+  return byte;
+}
+
+inline void PutU16(Stream& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// Exact stream lengths, so that a stream beyond 4 GiB is refused before any byte is made.
+uint64_t RasterStreamSize(const DotImage& image);
+uint64_t ColumnStreamSize(const DotImage& image, Format format);  // ESC/POS or Star strips
+uint64_t GraphicsStreamSize(const DotImage& image);  // upper bound: every band with two planes
+uint64_t NvStreamSize(const DotImage& image);        // upper bound likewise
+uint64_t ZplStreamSize(const DotImage& image);
+
+void WriteRaster(const DotImage& image, Stream& out);
+void WriteEscPosColumns(const DotImage& image, Stream& out);
+void WriteStarLine(const DotImage& image, Stream& out);
+void WriteGraphics(const DotImage& image, Stream& out);
+void WriteNvDefinition(const DotImage& image, NvKey key, Stream& out);
+void WriteNvPrint(NvKey key, Stream& out);
+void WriteZpl(const DotImage& image, Stream& out);
+
+}  // namespace dedovezir::printer
