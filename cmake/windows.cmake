@@ -56,6 +56,7 @@ endif()
 # and run under Windows too.
 set(DEDOVEZIR_POSIX_ONLY_TESTS
   tests/api/hostile_input_test.cpp  # geteuid, NAME_MAX and POSIX directory permissions
+  tests/platform/file_io_posix_test.cpp  # permission bits, symbolic links, fork, setrlimit
 )
 
 # The cross compiler reports -Wshadow inside GoogleTest's parameterised-test macros (the

@@ -13,6 +13,7 @@ enum class Point : int {
   Read,       // reading the source file
   Create,     // creating the destination's temporary file
   Write,      // writing it (fails as a short write)
+  Flush,      // flushing it to the disk before the rename
   Rename,     // renaming it over the destination
   Count
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -36,14 +37,22 @@ bool WriteAll(int fd, const uint8_t* bytes, uint32_t size) {
   return true;
 }
 
-// A name for a file in the destination's own directory, so that the rename stays on one file
-// system. It is used relative to that directory: a destination whose path is near the
-// system's limit must not fail because the temporary name is longer than its own.
+// Names for a file in the destination's own directory, so that the rename stays on one file
+// system: ".dedovezir-<pid>-<n>.tmp". It is used relative to that directory: a destination
+// whose path is near the system's limit must not fail because the temporary name is longer
+// than its own.
 std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
   return ".dedovezir-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
          ".tmp";
 }
+
+// A killed process leaves its temporary file behind, and a later process may get the same
+// process id: a name that is taken is passed over for the next one.
+constexpr int kNameAttempts = 64;
+
+// Symbolic links followed before the chain is taken for a loop, as the system does.
+constexpr int kMaxLinks = 40;
 
 // The directory part of a path ("." when it has none) and the last component.
 void SplitPath(const std::string& path, std::string& directory, std::string& name) {
@@ -57,11 +66,62 @@ void SplitPath(const std::string& path, std::string& directory, std::string& nam
   name = path.substr(slash + 1);
 }
 
+// The file a destination names: a symbolic link (or a chain of them) is followed to the file
+// it points to, so that the link stays a link and its target is replaced. A link to a file
+// that does not exist yet names that file. Nothing for a chain that does not end.
+std::optional<std::string> LinkTarget(std::string path) {
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (hop == kMaxLinks) break;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
+    const std::string link(target, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  return std::nullopt;
+}
+
+// The destination's directory, open so that the temporary file is made in it and the rename
+// recorded in it is flushed. A directory that may be written but not read is still usable;
+// its rename is then not flushed.
+struct Directory {
+  int fd = -1;
+  bool flushable = false;
+  explicit Directory(const std::string& path) {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    flushable = fd >= 0;
 #if defined(O_PATH)
-constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (fd < 0) fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
+  }
+  ~Directory() {
+    if (fd >= 0) ::close(fd);
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+};
+
+// The new file takes over what the old destination was: its owner and group where this
+// process may set them (the group alone where only that is allowed), and its permission bits.
+// The owner comes first, as changing it clears set-id bits; those are not copied anyway, as
+// an output should not become a program that runs with its old owner's rights.
+void KeepAttributes(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  (void)!::fchmod(fd, old.st_mode & 0777);
+}
+
+bool Flush(int fd) {
+  if (fault::ShouldFail(fault::Point::Flush)) return false;
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -118,24 +178,42 @@ bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   // A path the system would not open by name is no destination, even where its directory is.
   if (!name || name->empty() || name->size() >= PATH_MAX) return false;
   if (fault::ShouldFail(fault::Point::Create)) return false;
+  const std::optional<std::string> target = LinkTarget(*name);
+  if (!target || target->size() >= PATH_MAX) return false;
   std::string directory;
   std::string last;
-  SplitPath(*name, directory, last);
-  const int dir = ::open(directory.c_str(), kDirectoryFlags);
-  if (dir < 0) return false;
-  const std::string temporary = TemporaryName();
-  const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    ::close(dir);
-    return false;
+  SplitPath(*target, directory, last);
+  const Directory dir(directory);
+  if (dir.fd < 0) return false;
+
+  struct stat old {};
+  const bool hadFile = ::fstatat(dir.fd, last.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+  // Private until the old file's owner and bits are set; a new destination follows the umask.
+  const mode_t mode = hadFile ? 0600 : 0666;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
+    temporary = TemporaryName();
+    fd = ::openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return false;
   }
-  const bool written = WriteAll(fd, bytes, size);
+  if (fd < 0) return false;
+  if (hadFile) KeepAttributes(fd, old);
+
+  // The data reaches the disk before the rename, so that a power cut leaves the old file or
+  // the whole new one, never an empty or partial destination.
+  const bool written = WriteAll(fd, bytes, size) && Flush(fd);
   const bool closed = ::close(fd) == 0;
   const bool replaced = written && closed && !fault::ShouldFail(fault::Point::Rename) &&
-                        ::renameat(dir, temporary.c_str(), dir, last.c_str()) == 0;
-  if (!replaced) ::unlinkat(dir, temporary.c_str(), 0);
-  ::close(dir);
-  return replaced;
+                        ::renameat(dir.fd, temporary.c_str(), dir.fd, last.c_str()) == 0;
+  if (!replaced) {
+    ::unlinkat(dir.fd, temporary.c_str(), 0);
+    return false;
+  }
+  // The rename itself is made durable by flushing the directory. The new file is in place
+  // whatever this gives (some file systems cannot flush a directory), so the call succeeds.
+  if (dir.flushable) (void)::fsync(dir.fd);
+  return true;
 }
 
 }  // namespace dedovezir::platform

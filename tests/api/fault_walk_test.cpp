@@ -31,7 +31,7 @@ constexpr PointCase kPoints[] = {
     {Point::Allocate, "Allocate", LOGOIMG_ERR_MEMORY}, {Point::Lock, "Lock", LOGOIMG_ERR_MEMORY},
     {Point::OpenRead, "OpenRead", LOGOIMG_ERR_SOURCE}, {Point::Read, "Read", LOGOIMG_ERR_SOURCE},
     {Point::Create, "Create", LOGOIMG_ERR_CREATE},     {Point::Write, "Write", LOGOIMG_ERR_CREATE},
-    {Point::Rename, "Rename", LOGOIMG_ERR_CREATE},
+    {Point::Flush, "Flush", LOGOIMG_ERR_CREATE},       {Point::Rename, "Rename", LOGOIMG_ERR_CREATE},
 };
 
 enum class Layout { Rgb24, Palette8 };
@@ -91,8 +91,10 @@ TEST_P(FaultWalk, EveryCallAtEveryPointFailsCleanlyAndTheNextCallWorks) {
   const Bytes earlier = *test::ReadFileBytes(destination);
   ASSERT_NE(earlier, clean) << "the two pictures must give different outputs";
 
-  // The source is read once and the destination written once; blocks are taken and locked.
-  for (const Point p : {Point::OpenRead, Point::Read, Point::Create, Point::Write, Point::Rename}) {
+  // The source is read once and the destination written and flushed once; blocks are taken
+  // and locked.
+  for (const Point p :
+       {Point::OpenRead, Point::Read, Point::Create, Point::Write, Point::Flush, Point::Rename}) {
     EXPECT_EQ(calls[static_cast<int>(p)], 1u) << static_cast<int>(p);
   }
   EXPECT_GT(calls[static_cast<int>(Point::Allocate)], 0u);

@@ -1,0 +1,194 @@
+// Replacing a destination on POSIX: what the old file was is kept (permission bits, owner and
+// group, a symbolic link), and a file system that refuses the data (a full disk, here the
+// process's file size limit) leaves the old destination whole and no temporary file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/logo_api.h"
+#include "platform/file_io.h"
+#include "support/api_call.h"
+#include "support/files.h"
+#include "support/sample_sources.h"
+
+namespace dedovezir {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+std::set<std::string> Names(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool Replace(const std::string& path, const Bytes& bytes) {
+  return platform::ReplaceFile(test::U16(path).c_str(), bytes.data(),
+                               static_cast<uint32_t>(bytes.size()));
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+class ReplacePosix : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  const Bytes oldBytes = Bytes(300, 1);
+  const Bytes newBytes = Bytes(500, 2);
+};
+
+TEST_F(ReplacePosix, TheOldFilesPermissionBitsAreKept) {
+  const std::string destination = dir.File("out.bmp");
+  for (const mode_t mode : {0600, 0640, 0444, 0755, 0604}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    test::WriteFileBytes(destination, oldBytes);
+    ASSERT_EQ(::chmod(destination.c_str(), mode), 0);
+    ASSERT_TRUE(Replace(destination, newBytes));
+    EXPECT_EQ(Stat(destination).st_mode & 07777, mode);
+    EXPECT_EQ(test::ReadFileBytes(destination), newBytes);
+  }
+}
+
+TEST_F(ReplacePosix, SetIdBitsAreNotCopied) {
+  const std::string destination = dir.File("out.bmp");
+  test::WriteFileBytes(destination, oldBytes);
+  ASSERT_EQ(::chmod(destination.c_str(), 06755), 0);
+  ASSERT_TRUE(Replace(destination, newBytes));
+  EXPECT_EQ(Stat(destination).st_mode & 07777, 0755u);
+}
+
+TEST_F(ReplacePosix, ANewDestinationFollowsTheUmask) {
+  const std::string destination = dir.File("new.bmp");
+  const mode_t previous = ::umask(027);
+  const bool replaced = Replace(destination, newBytes);
+  ::umask(previous);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(Stat(destination).st_mode & 0777, 0640u);
+}
+
+TEST_F(ReplacePosix, TheOldFilesOwnerAndGroupAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file away";
+  const std::string destination = dir.File("out.bmp");
+  test::WriteFileBytes(destination, oldBytes);
+  ASSERT_EQ(::chown(destination.c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod(destination.c_str(), 0640), 0);
+  ASSERT_TRUE(Replace(destination, newBytes));
+  const struct stat info = Stat(destination);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Links relative and absolute, in chains, into another directory and to a file that does not
+// exist yet: the link itself is left as it was, the file at its end gets the new bytes, and
+// no temporary file is left in either directory.
+TEST_F(ReplacePosix, ALinkStaysALinkAndItsTargetIsReplaced) {
+  fs::create_directory(dir.path() / "store");
+  const std::string target = dir.File("store/logo.bmp");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in dir, what it points to
+    bool targetExists;
+  };
+  const std::vector<Case> cases = {
+      {"relative link", {{"out.bmp", "store/logo.bmp"}}, true},
+      {"absolute link", {{"out.bmp", target}}, true},
+      {"chain of links", {{"out.bmp", "middle.bmp"}, {"middle.bmp", "store/logo.bmp"}}, true},
+      {"link in the other directory",
+       {{"out.bmp", "store/middle.bmp"}, {"store/middle.bmp", "logo.bmp"}},
+       true},
+      {"link to a file not yet made", {{"out.bmp", "store/logo.bmp"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : Names(dir.path())) {
+      if (name != "store") fs::remove(dir.path() / name);
+    }
+    fs::remove(target);
+    if (c.targetExists) {
+      test::WriteFileBytes(target, oldBytes);
+      ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    }
+    for (const auto& [name, to] : c.links) fs::create_symlink(to, dir.path() / name);
+    const std::set<std::string> before = Names(dir.path());
+    const std::set<std::string> storeBefore = Names(dir.path() / "store");
+
+    ASSERT_TRUE(Replace(dir.File("out.bmp"), newBytes));
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
+      EXPECT_EQ(fs::read_symlink(dir.path() / name), to) << name;
+    }
+    EXPECT_EQ(test::ReadFileBytes(target), newBytes);
+    if (c.targetExists) {
+      EXPECT_EQ(Stat(target).st_mode & 0777, 0640u);
+    }
+    EXPECT_EQ(Names(dir.path()), before);
+    std::set<std::string> storeAfter = storeBefore;
+    storeAfter.insert("logo.bmp");
+    EXPECT_EQ(Names(dir.path() / "store"), storeAfter);
+  }
+}
+
+TEST_F(ReplacePosix, ALinkLoopIsRefusedAndNothingIsMade) {
+  fs::create_symlink("b.bmp", dir.path() / "a.bmp");
+  fs::create_symlink("a.bmp", dir.path() / "b.bmp");
+  const std::set<std::string> before = Names(dir.path());
+  EXPECT_FALSE(Replace(dir.File("a.bmp"), newBytes));
+  EXPECT_EQ(Names(dir.path()), before);
+}
+
+// A full disk, as the process's file size limit below the output's size gives it: every
+// command fails with 51, the old destination is whole and no temporary file is left. Each
+// call runs in a child process, whose limit and signal disposition are its own.
+TEST_F(ReplacePosix, EveryCommandOnAFullDiskFailsAndKeepsTheOldDestination) {
+  const std::string source = dir.File("in.bmp");
+  const std::string earlierSource = dir.File("earlier.bmp");
+  test::WriteFileBytes(source, test::SampleSource24(120, 90, 0));
+  test::WriteFileBytes(earlierSource, test::SampleSource24(120, 90, 77));
+  for (const test::ExportCall& call : test::EveryCommand(200, 150)) {
+    SCOPED_TRACE(call.name);
+    const std::string destination = dir.File("out-" + call.name + ".bmp");
+    ASSERT_EQ(test::Call(call.fn, source, call.param, destination), LOGOIMG_SUCCESS);
+    const uintmax_t outputSize = fs::file_size(destination);
+    ASSERT_GT(outputSize, 1024u);
+    ASSERT_EQ(test::Call(call.fn, earlierSource, call.param, destination), LOGOIMG_SUCCESS);
+    const Bytes earlier = *test::ReadFileBytes(destination);
+    const std::set<std::string> before = Names(dir.path());
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Past the limit a write is refused with EFBIG instead of the process being stopped.
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = outputSize / 2;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+      ::_exit(test::Call(call.fn, source, call.param, destination));
+    }
+    int wait = 0;
+    ASSERT_EQ(::waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait)) << "the child ended by signal " << WTERMSIG(wait);
+    EXPECT_EQ(WEXITSTATUS(wait), LOGOIMG_ERR_CREATE);
+    EXPECT_EQ(test::ReadFileBytes(destination), earlier);
+    EXPECT_EQ(Names(dir.path()), before) << "a temporary file was left behind";
+  }
+}
+
+}  // namespace
+}  // namespace dedovezir
