@@ -38,7 +38,7 @@ static_assert(sizeof(wchar_t) == sizeof(PathChar), "UTF-16 code units on both si
 const wchar_t* Wide(const PathChar* path) { return reinterpret_cast<const wchar_t*>(path); }
 
 // A name in the destination's own directory, so that the move stays on one volume and
-// replaces the destination in one step.
+// replaces the destination in one step: ".dedovezir-<process id>-<n>.tmp".
 std::wstring TemporaryNameBeside(const std::wstring& path) {
   static std::atomic<uint32_t> counter{0};
   const size_t separator = path.find_last_of(L"\\/:");
@@ -46,6 +46,41 @@ std::wstring TemporaryNameBeside(const std::wstring& path) {
       separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
   return directory + L".dedovezir-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
          std::to_wstring(counter.fetch_add(1)) + L".tmp";
+}
+
+// A killed process leaves its temporary file behind, and a later process may get the same
+// id: a name that is taken is passed over for the next one.
+constexpr int kNameAttempts = 64;
+
+// How long a replacement refused while another process or thread replaces or reads the same
+// destination is tried again, in milliseconds, and the longest pause between two tries.
+constexpr DWORD kReplaceWaitMs = 2000;
+constexpr DWORD kLongestPauseMs = 50;
+
+// A destination that is a symbolic link names the file it points to, so that the link stays
+// a link and its target is replaced. Any other path, or a link whose target cannot be opened,
+// is used as given.
+std::wstring LinkTarget(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return path;
+  }
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileW(path.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return path;
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= target.size()) {
+    target.resize(length);
+    length = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  CloseHandle(handle);
+  if (length == 0 || length >= target.size()) return path;
+  target.resize(length);
+  return target;
 }
 
 // Past MAX_PATH the kernel takes only the extended form of a full path. The temporary name can
@@ -73,6 +108,30 @@ bool WriteAll(HANDLE handle, const uint8_t* bytes, uint32_t size) {
   }
   if (WriteFile(handle, bytes, size, &written, nullptr) == 0) return false;
   return written == size;
+}
+
+bool Flush(HANDLE handle) {
+  return !fault::ShouldFail(fault::Point::Flush) && FlushFileBuffers(handle) != 0;
+}
+
+// Moves the temporary file over the destination. While another call replaces the same
+// destination, or a reader holds it open, the move is refused; it is tried again for a
+// bounded time, as a POSIX rename would not be refused at all. A read-only destination is
+// refused for good.
+bool MoveOver(const std::wstring& from, const std::wstring& to, bool mayWait) {
+  DWORD waited = 0;
+  DWORD pause = 1;
+  for (;;) {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExW(from.c_str(), to.c_str(), flags) != 0) return true;
+    const DWORD error = GetLastError();
+    const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!mayWait || !busy || waited >= kReplaceWaitMs) return false;
+    Sleep(pause);
+    waited += pause;
+    pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs;
+  }
 }
 
 }  // namespace
@@ -126,15 +185,30 @@ void SourceFile::Close() {
 bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   if (path == nullptr || path[0] == 0 || !IsValidUtf16(path)) return false;
   if (fault::ShouldFail(fault::Point::Create)) return false;
-  const std::wstring temporary = ExtendedIfLong(TemporaryNameBeside(Wide(path)));
-  HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring destination = ExtendedIfLong(LinkTarget(Wide(path)));
+  // The new file keeps the old one's visible attributes; the read-only one is not taken
+  // over, as a read-only destination is not replaced.
+  const DWORD old = GetFileAttributesW(destination.c_str());
+  const bool hadFile = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = hadFile && (old & kept) != 0 ? old & kept : FILE_ATTRIBUTE_NORMAL;
+  std::wstring temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < kNameAttempts; ++attempt) {
+    temporary = ExtendedIfLong(TemporaryNameBeside(destination));
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
   if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAll(handle, bytes, size);
+  // The data reaches the disk before the move, so that a power cut leaves the old file or
+  // the whole new one, never an empty or partial destination.
+  const bool written = WriteAll(handle, bytes, size) && Flush(handle);
   const bool closed = CloseHandle(handle) != 0;
+  const bool readOnly = hadFile && (old & FILE_ATTRIBUTE_READONLY) != 0;
   if (!written || !closed || fault::ShouldFail(fault::Point::Rename) ||
-      MoveFileExW(temporary.c_str(), ExtendedIfLong(Wide(path)).c_str(),
-                  MOVEFILE_REPLACE_EXISTING) == 0) {
+      !MoveOver(temporary, destination, !readOnly)) {
     DeleteFileW(temporary.c_str());
     return false;
   }

@@ -153,9 +153,8 @@ TEST_F(Concurrency, FailuresArmedOnOneThreadStayOnIt) {
 }
 
 // A POSIX rename replaces the destination atomically whoever else is renaming over it; on
-// Windows a replacement may be refused while another is under way, so there one destination
-// written by overlapping calls is not promised.
-#if !defined(_WIN32)
+// Windows a replacement refused while another is under way is tried again, so there too every
+// overlapping call succeeds.
 std::set<std::string> Names(const std::filesystem::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -192,7 +191,6 @@ TEST_F(Concurrency, ThreadsReplacingOneDestinationLeaveOneWholeOutput) {
   wanted.insert("shared.bmp");
   EXPECT_EQ(Names(dir.path()), wanted);
 }
-#endif
 
 }  // namespace
 }  // namespace dedovezir

@@ -31,7 +31,7 @@ constexpr PointCase kPoints[] = {
     {Point::Allocate, "Allocate", LOGOIMG_ERR_MEMORY}, {Point::Lock, "Lock", LOGOIMG_ERR_MEMORY},
     {Point::OpenRead, "OpenRead", LOGOIMG_ERR_SOURCE}, {Point::Read, "Read", LOGOIMG_ERR_SOURCE},
     {Point::Create, "Create", LOGOIMG_ERR_CREATE},     {Point::Write, "Write", LOGOIMG_ERR_CREATE},
-    {Point::Flush, "Flush", LOGOIMG_ERR_CREATE},       {Point::Rename, "Rename", LOGOIMG_ERR_CREATE},
+    {Point::Flush, "Flush", LOGOIMG_ERR_CREATE},      {Point::Rename, "Rename", LOGOIMG_ERR_CREATE},
 };
 
 enum class Layout { Rgb24, Palette8 };

@@ -142,6 +142,39 @@ TEST_F(FileIoWin32, DestinationsWithAnUnpairedSurrogateAreRefusedBeforeAnyFileIs
   }
 }
 
+// The new file keeps what the old destination was: its visible attributes, and a symbolic
+// link stays a link while the file it points to is replaced.
+TEST_F(FileIoWin32, AReplacedFileKeepsItsAttributesAndALinkStaysALink) {
+  const std::string destination = dir.File("out.bmp");
+  const Path16 path = test::U16(destination);
+  const uint8_t bytes[3] = {1, 2, 3};
+  test::WriteFileBytes(destination, test::Bytes(10, 5));
+  ASSERT_NE(SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_HIDDEN), 0);
+  ASSERT_TRUE(platform::ReplaceFile(path.c_str(), bytes, 3));
+  EXPECT_NE(GetFileAttributesW(Wide(path)) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(test::ReadFileBytes(destination), test::Bytes(bytes, bytes + 3));
+
+  std::filesystem::create_directory(dir.path() / "store");
+  const std::string target = dir.File("store\\logo.bmp");
+  test::WriteFileBytes(target, test::Bytes(10, 5));
+  const Path16 link = test::U16(dir.File("link.bmp"));
+  const DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (CreateSymbolicLinkW(Wide(link), Wide(test::U16(target)), unprivileged) == 0) {
+    GTEST_SKIP() << "this system makes no symbolic links (error " << GetLastError() << ")";
+  }
+  // Wine reports success and makes no link.
+  const DWORD linkAttributes = GetFileAttributesW(Wide(link));
+  if (linkAttributes == INVALID_FILE_ATTRIBUTES ||
+      (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "this system made no symbolic link";
+  }
+  ASSERT_TRUE(platform::ReplaceFile(link.c_str(), bytes, 3));
+  EXPECT_NE(GetFileAttributesW(Wide(link)) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(test::ReadFileBytes(target), test::Bytes(bytes, bytes + 3));
+  EXPECT_EQ(EntriesIn(dir.path() / "store"), 1u);
+  EXPECT_EQ(EntriesIn(dir.path()), 3u);  // out.bmp, link.bmp, store
+}
+
 }  // namespace
 }  // namespace dedovezir
 #endif
