@@ -1,0 +1,118 @@
+// The native half of the Python package: the four exports and the pixel conversions, each
+// run with the interpreter's lock released. Everything Python-shaped (names, defaults,
+// errors) lives in the package's __init__.py.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/logo_api.h"
+#include "bitmap/rgb_bitmap.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using ExportFn = int32_t(LOGOIMG_CALL*)(const LogoImgPathChar*, const LogoImgParam*,
+                                        const LogoImgPathChar*);
+
+// In the order of the export names the package passes as numbers.
+constexpr ExportFn kExports[] = {QORLogoImgProc, QORLogoImgReSize, QORLogoImgBrightness,
+                                 QORLogoImgExtractPix};
+
+// A path as the package hands it over: its UTF-16LE code units as bytes (lone surrogates
+// kept, so the library refuses them as it refuses them from any host). Zero-terminated.
+std::optional<std::u16string> LibraryPath(const std::optional<py::bytes>& encoded) {
+  if (!encoded) return std::nullopt;
+  const std::string_view bytes = *encoded;
+  std::u16string path(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < path.size(); ++i) {
+    path[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                    (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  }
+  return path;
+}
+
+// One export call: the record's seven fields as the C struct, the colours as an array the
+// caller sized for every entry the export reads.
+int32_t CallExport(int command, const std::optional<py::bytes>& source, bool hasRecord,
+                   int32_t width, int32_t height, int32_t colorCount,
+                   const std::optional<std::vector<uint32_t>>& colors, int32_t halftone,
+                   int32_t brightness, uint32_t pixelFormat,
+                   const std::optional<py::bytes>& destination) {
+  if (command < 0 || command >= static_cast<int>(std::size(kExports))) {
+    throw py::value_error("unknown export number " + std::to_string(command));
+  }
+  const std::optional<std::u16string> sourcePath = LibraryPath(source);
+  const std::optional<std::u16string> destinationPath = LibraryPath(destination);
+  LogoImgParam param{};
+  param.width = width;
+  param.height = height;
+  param.colorCount = colorCount;
+  param.colors = colors ? colors->data() : nullptr;
+  param.halftone = halftone;
+  param.brightness = brightness;
+  param.pixelFormat = pixelFormat;
+
+  py::gil_scoped_release unlocked;
+  return kExports[command](sourcePath ? sourcePath->c_str() : nullptr, hasRecord ? &param : nullptr,
+                           destinationPath ? destinationPath->c_str() : nullptr);
+}
+
+// A read-only view of a contiguous buffer, released when dropped.
+class ContiguousBytes {
+ public:
+  explicit ContiguousBytes(const py::object& object) {
+    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+  }
+  ~ContiguousBytes() { PyBuffer_Release(&view_); }
+  ContiguousBytes(const ContiguousBytes&) = delete;
+  ContiguousBytes& operator=(const ContiguousBytes&) = delete;
+  const uint8_t* data() const { return static_cast<const uint8_t*>(view_.buf); }
+  size_t size() const { return static_cast<size_t>(view_.len); }
+
+ private:
+  Py_buffer view_{};
+};
+
+// Rows of red, green, blue (and alpha) bytes, top row first, `rowBytes` apart, as a 24-bit
+// bitmap file.
+py::bytes EncodeRgb(uint32_t width, uint32_t height, const py::object& pixels, size_t rowBytes,
+                     int channels) {
+  if (channels != 3 && channels != 4) throw py::value_error("channels must be 3 or 4");
+  const uint32_t size = dedovezir::Rgb24FileSize(width, height);
+  if (size == 0) throw py::value_error("the picture is empty or too large for a bitmap");
+  const ContiguousBytes rows(pixels);
+  const size_t rowNeeds = size_t{width} * static_cast<size_t>(channels);
+  if (rowBytes < rowNeeds || rows.size() < rowNeeds ||
+      height - 1 > (rows.size() - rowNeeds) / rowBytes) {
+    throw py::value_error("the pixel buffer is shorter than its size says");
+  }
+  // Filled in place, so the file exists in memory once.
+  py::bytes file(nullptr, size);
+  auto* out = reinterpret_cast<uint8_t*>(PyBytes_AS_STRING(file.ptr()));
+  {
+    py::gil_scoped_release unlocked;
+    dedovezir::WriteRgb24File(width, height, rows.data(), rowBytes, channels, out);
+  }
+  return file;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, module) {
+  module.doc() = "The native part of dedovezir; use the dedovezir package instead.";
+  module.def("call_export", &CallExport, py::arg("command"), py::arg("source"),
+             py::arg("has_record"), py::arg("width"), py::arg("height"), py::arg("color_count"),
+             py::arg("colors"), py::arg("halftone"), py::arg("brightness"),
+             py::arg("pixel_format"), py::arg("destination"));
+  module.def(
+      "rgb24_file_size",
+      [](uint64_t width, uint64_t height) { return dedovezir::Rgb24FileSize(width, height); },
+      py::arg("width"), py::arg("height"));
+  module.def("encode_rgb", &EncodeRgb, py::arg("width"), py::arg("height"), py::arg("pixels"),
+             py::arg("row_bytes"), py::arg("channels"));
+}
