@@ -1,0 +1,96 @@
+"""Refusals: one exception per status with .status, TypeError and ValueError naming the
+argument, the memory status for huge pictures, and nothing left behind."""
+
+import tempfile
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import dedovezir
+from bitmaps import layout
+
+GOOD = layout("rgb24", 12, 10)
+
+
+def rle_claiming(width, height):
+    source = bytearray(layout("rle8", 4, 4))
+    source[18:26] = width.to_bytes(4, "little") + height.to_bytes(4, "little")
+    return bytes(source)
+
+
+@pytest.fixture(autouse=True)
+def scratch(tmp_path, monkeypatch):
+    """Scratch files go to a directory of the test's own, which must end up empty."""
+    directory = tmp_path / "scratch"
+    directory.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(directory))
+    yield directory
+    assert list(directory.iterdir()) == []
+
+
+@pytest.mark.parametrize("call,error,status", [
+    (lambda d: dedovezir.logo(d / "missing.bmp"), dedovezir.SourceError, 17),
+    (lambda d: dedovezir.logo(d / "missing.png"), dedovezir.SourceError, 17),
+    (lambda d: dedovezir.resize(d / "logo.txt", width=3, height=3), dedovezir.SourceError, 17),
+    (lambda d: dedovezir.logo(d / "broken.png"), dedovezir.SourceError, 17),
+    (lambda d: dedovezir.logo(b"BM" + bytes(60)), dedovezir.FormatError, 52),
+    (lambda d: dedovezir.resize(layout("rgb24", 9, 9)[:80], width=3, height=3),
+     dedovezir.FormatError, 52),
+    (lambda d: dedovezir.brightness(rle_claiming(60000, 60000)), dedovezir.OutOfMemoryError, 32),
+    (lambda d: dedovezir.logo(np.broadcast_to(np.zeros((1, 1, 3), np.uint8), (70000, 70000, 3))),
+     dedovezir.OutOfMemoryError, 32),
+    (lambda d: dedovezir.logo(GOOD, width=70000, height=70000), dedovezir.OutOfMemoryError, 32),
+], ids=["missing-bmp", "missing-png", "not-bmp-name", "broken-png", "damaged-header",
+        "truncated-rows", "huge-rle", "huge-array", "huge-target"])
+def test_statuses(tmp_path, call, error, status):
+    (tmp_path / "logo.txt").write_bytes(GOOD)
+    (tmp_path / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n" + bytes(30))
+    with pytest.raises(error) as raised:
+        call(tmp_path)
+    assert raised.value.status == status
+    assert isinstance(raised.value, dedovezir.Error)
+    assert str(status) in str(raised.value) and raised.value.status_name in str(raised.value)
+
+
+def test_memory_status_is_also_a_memory_error():
+    with pytest.raises(MemoryError):
+        dedovezir.brightness(rle_claiming(60000, 60000))
+
+
+@pytest.mark.parametrize("call,error,name", [
+    (lambda: dedovezir.logo(42), TypeError, "source"),
+    (lambda: dedovezir.logo(GOOD, width="5"), TypeError, "width"),
+    (lambda: dedovezir.logo(GOOD, width=0), ValueError, "width"),
+    (lambda: dedovezir.logo(GOOD, height=-3), ValueError, "height"),
+    (lambda: dedovezir.logo(GOOD, colors=("purple",)), ValueError, "colors"),
+    (lambda: dedovezir.logo(GOOD, colors=("red", "black", "blue")), ValueError, "colors"),
+    (lambda: dedovezir.logo(GOOD, colors=()), ValueError, "colors"),
+    (lambda: dedovezir.logo(GOOD, colors=1.5), TypeError, "colors"),
+    (lambda: dedovezir.logo(GOOD, halftone="stipple"), ValueError, "halftone"),
+    (lambda: dedovezir.logo(GOOD, halftone=3), ValueError, "halftone"),
+    (lambda: dedovezir.logo(GOOD, brightness=6), ValueError, "brightness"),
+    (lambda: dedovezir.logo(GOOD, brightness="3"), TypeError, "brightness"),
+    (lambda: dedovezir.brightness(GOOD, level=0), ValueError, "level"),
+    (lambda: dedovezir.resize(GOOD, width=3, height=None), TypeError, "height"),
+    (lambda: dedovezir.extract(GOOD, width=3, height=3, keys="red,black"), ValueError, "keys"),
+    (lambda: dedovezir.extract(GOOD, width=3, height=3, keys="red", format=8), ValueError,
+     "format"),
+    (lambda: dedovezir.extract(GOOD, width=3, height=3, keys="red", other_index=0), ValueError,
+     "other_index"),
+    (lambda: dedovezir.logo(np.zeros((4, 4), np.uint8)), ValueError, "H x W x 3"),
+    (lambda: dedovezir.logo(np.zeros((4, 4, 3), np.float32)), TypeError, "uint8"),
+    (lambda: dedovezir.logo(np.zeros((0, 4, 3), np.uint8)), ValueError, "empty"),
+    (lambda: dedovezir.logo(Image.new("RGB", (0, 0))), ValueError, "empty"),
+], ids=lambda value: value if isinstance(value, str) else None)
+def test_options(call, error, name):
+    with pytest.raises(error, match=name):
+        call()
+
+
+def test_colour_that_prints_as_black_warns():
+    with pytest.warns(UserWarning, match="prints as black"):
+        warned = dedovezir.logo(GOOD, colors="0x123456")
+    assert warned.bmp == dedovezir.run(
+        "QORLogoImgProc", GOOD, dict(width=12, height=10, colorCount=1, colors=[0x123456],
+                                     halftone=1, brightness=3))[1]
