@@ -15,8 +15,9 @@ Pictures in, logos out, with the names and defaults of the ``logoimg`` tool:
 A source is a path (a ``.bmp`` or ``.png`` file), the bytes of a BMP or PNG file, a Pillow
 image, or a NumPy array (H x W x 3 RGB, or H x W x 4 RGBA laid over white). A ``Bitmap`` has
 ``.bmp`` (the bitmap file's bytes), ``.width``, ``.height`` and ``.to_pil()``; a ``Logo``
-adds ``.dots()`` (a NumPy array of colour planes) and ``.printer(format)`` (the bytes to
-send to a printer).
+adds ``.dots()`` (a NumPy array of colour planes) and ``.printer(format, key=None)`` (the
+bytes to send to a printer, in one of ``PRINTER_FORMATS``); ``nv_print_command(key)``
+prints a logo stored in the printer's memory.
 
 The four C exports, exactly as the C library runs them:
 
@@ -53,7 +54,8 @@ __version__ = "1.0.0"
 __all__ = [
     "logo", "resize", "brightness", "extract", "run", "Bitmap", "Logo", "LogoImgParam",
     "Error", "SourceError", "ParamError", "DestinationError", "OutOfMemoryError",
-    "CreateError", "FormatError", "EXPORTS", "STATUS_NAMES",
+    "CreateError", "FormatError", "EXPORTS", "STATUS_NAMES", "PRINTER_FORMATS",
+    "nv_print_command",
 ]
 
 # ---------------------------------------------------------------------------------------
@@ -373,6 +375,56 @@ class Logo(Bitmap):
         planes[index == 0] = 1
         planes[index == 1] = 2
         return planes
+
+    def printer(self, format: str, key: Optional[str] = None) -> bytes:
+        """The command stream that prints this logo, in one of ``PRINTER_FORMATS``:
+
+        - ``"escpos-raster"``: ESC/POS ``GS v 0`` raster bands;
+        - ``"escpos-column"``: ESC/POS ``ESC *`` 24-dot column strips;
+        - ``"escpos-graphics"``: ESC/POS graphics commands, one or two colours (on
+          two-colour paper the first colour prints black, the second red);
+        - ``"escpos-nv"``: stores the logo in the printer's non-volatile memory under
+          ``key`` (two characters from ``' '`` to ``'~'``, default ``"L1"``); print it with
+          ``nv_print_command(key)``;
+        - ``"star-line"``: Star line mode; ``"zpl"``: one ZPL label.
+
+        The stream holds the picture alone (no initialise, cut or feed commands). A logo
+        wider or taller than the format takes, or with two colours for a one-colour
+        format, raises ``ValueError`` naming the limit.
+        """
+        if not isinstance(format, str):
+            raise TypeError(f"format must be a str, not {type(format).__name__}")
+        if key is not None:
+            if not isinstance(key, str):
+                raise TypeError(f"key must be a str, not {type(key).__name__}")
+            if format != "escpos-nv":
+                raise ValueError(f"key: only escpos-nv stores a logo under a key, not {format}")
+        if format not in PRINTER_FORMATS:
+            raise ValueError(f"format: unknown printer format {format!r} "
+                             f"(one of {', '.join(PRINTER_FORMATS)})")
+        return _printer_bytes(_native.encode_printer(self.bmp, format, key))
+
+
+#: The printer formats of ``Logo.printer()``.
+PRINTER_FORMATS: Tuple[str, ...] = tuple(_native.printer_formats())
+
+
+def _printer_bytes(result: Tuple[int, str, Optional[bytes]]) -> bytes:
+    status, message, stream = result
+    if status == ERR_MEMORY:
+        raise _error(status, message)
+    if status != SUCCESS:
+        raise ValueError(message)
+    assert stream is not None
+    return stream
+
+
+def nv_print_command(key: str = "L1") -> bytes:
+    """The ESC/POS command that prints the logo stored with ``Logo.printer("escpos-nv",
+    key)``; send it on every receipt instead of the logo itself."""
+    if not isinstance(key, str):
+        raise TypeError(f"key must be a str, not {type(key).__name__}")
+    return _printer_bytes(_native.nv_print_command(key))
 
 
 # ---------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 #include "api/logo_api.h"
 #include "bitmap/rgb_bitmap.h"
+#include "printer/dot_planes.h"
+#include "printer/printer_encoder.h"
 
 namespace py = pybind11;
 
@@ -101,6 +103,65 @@ py::bytes EncodeRgb(uint32_t width, uint32_t height, const py::object& pixels, s
   return file;
 }
 
+// What a printer stream call gives the package: (0, "", bytes) on success, (18, message, None)
+// for an option or a picture the format cannot take, (32, message, None) when memory ran out.
+py::tuple PrinterResult(const dedovezir::printer::Encoded& encoded) {
+  using dedovezir::printer::Refusal;
+  if (encoded) {
+    return py::make_tuple(LOGOIMG_SUCCESS, "",
+                          py::bytes(reinterpret_cast<const char*>(encoded.bytes.data()),
+                                    encoded.bytes.size()));
+  }
+  const int32_t status =
+      encoded.refusal == Refusal::kMemory ? LOGOIMG_ERR_MEMORY : LOGOIMG_ERR_PARAM;
+  return py::make_tuple(status, encoded.message, py::none());
+}
+
+std::optional<dedovezir::printer::NvKey> KeyOf(const std::optional<std::string>& key) {
+  if (!key) return dedovezir::printer::kDefaultNvKey;
+  return dedovezir::printer::ParseNvKey(*key);
+}
+
+// The printer stream of a logo bitmap file (1-bit or 8-bit, as the logo conversion and the
+// extraction write it) in the format named `format`.
+py::tuple EncodePrinter(const py::bytes& bmp, const std::string& format,
+                        const std::optional<std::string>& key) {
+  namespace printer = dedovezir::printer;
+  const std::optional<printer::Format> parsed = printer::ParseFormat(format);
+  if (!parsed) throw py::value_error("format: unknown printer format '" + format + "'");
+  const std::optional<printer::NvKey> nvKey = KeyOf(key);
+  if (!nvKey) throw py::value_error("key must be two characters from ' ' to '~'");
+  const std::string_view file = bmp;
+  printer::Encoded encoded;
+  {
+    py::gil_scoped_release unlocked;
+    const printer::Planes planes = printer::PlanesFromLogoBitmap(
+        {reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+    if (!planes) {
+      encoded.refusal = printer::Refusal::kBadPlanes;
+      encoded.message = planes.error;
+    } else {
+      encoded = printer::Encode(planes.planes.View(), {*parsed, *nvKey});
+    }
+  }
+  return PrinterResult(encoded);
+}
+
+// The command that prints the non-volatile logo stored under `key`.
+py::tuple NvPrintCommand(const std::optional<std::string>& key) {
+  const std::optional<dedovezir::printer::NvKey> nvKey = KeyOf(key);
+  if (!nvKey) throw py::value_error("key must be two characters from ' ' to '~'");
+  return PrinterResult(dedovezir::printer::NvPrintCommand(*nvKey));
+}
+
+std::vector<std::string> PrinterFormats() {
+  std::vector<std::string> names;
+  for (const dedovezir::printer::Format format : dedovezir::printer::AllFormats()) {
+    names.emplace_back(dedovezir::printer::FormatName(format));
+  }
+  return names;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, module) {
@@ -113,6 +174,10 @@ PYBIND11_MODULE(_native, module) {
       "rgb24_file_size",
       [](uint64_t width, uint64_t height) { return dedovezir::Rgb24FileSize(width, height); },
       py::arg("width"), py::arg("height"));
+  module.def("encode_printer", &EncodePrinter, py::arg("bmp"), py::arg("format"),
+             py::arg("key"));
+  module.def("nv_print_command", &NvPrintCommand, py::arg("key"));
+  module.def("printer_formats", &PrinterFormats);
   module.def("encode_rgb", &EncodeRgb, py::arg("width"), py::arg("height"), py::arg("pixels"),
              py::arg("row_bytes"), py::arg("channels"));
 }
