@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/utf16.h"
 #include "png_source.h"
+#include "utf8_files.h"
 
 namespace logoimg {
 
@@ -106,9 +106,12 @@ std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8) {
 
 std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path) {
   if (IsPngPath(path)) return ReadPngSize(path);
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return std::nullopt;
   unsigned char header[26];
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  if (got != sizeof header) return std::nullopt;
   auto i32 = [&](int at) {
     return static_cast<int32_t>(static_cast<uint32_t>(header[at]) | (header[at + 1] << 8) |
                                 (header[at + 2] << 16) | (static_cast<uint32_t>(header[at + 3]) << 24));

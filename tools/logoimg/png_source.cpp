@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "utf8_files.h"
+
 #if defined(DEDOVEZIR_HAVE_SPNG)
 #include <spng.h>
 #endif
@@ -72,7 +74,7 @@ class TempFile {
   void Adopt(std::string path) { path_ = std::move(path); }
   const std::string& path() const { return path_; }
   void Remove() {
-    if (!path_.empty()) std::remove(path_.c_str());
+    if (!path_.empty()) RemoveFile(path_);
     path_.clear();
   }
 
@@ -107,20 +109,20 @@ std::optional<Failure> CreateTempBitmap(TempFile& temp, StdioFile& file) {
     const uint64_t tag = (static_cast<uint64_t>(random()) << 32) ^ random();
     char name[40];
     std::snprintf(name, sizeof name, "logoimg-%016llx.bmp", static_cast<unsigned long long>(tag));
-    const std::string path = (directory / name).string();
+    const std::string path = Utf8FromPath(directory / name);
     errno = 0;
-    if (std::FILE* opened = std::fopen(path.c_str(), "wbx")) {
+    if (std::FILE* opened = CreateNewFile(path)) {
       temp.Adopt(path);
       file.Reset(opened);
       return std::nullopt;
     }
     if (errno != EEXIST) {
       return Failure{LOGOIMG_ERR_CREATE, "cannot create a temporary file in '" +
-                                             directory.string() + "': " + std::strerror(errno)};
+                                             Utf8FromPath(directory) + "': " + std::strerror(errno)};
     }
   }
   return Failure{LOGOIMG_ERR_CREATE,
-                 "cannot find a free temporary file name in '" + directory.string() + "'"};
+                 "cannot find a free temporary file name in '" + Utf8FromPath(directory) + "'"};
 }
 
 class PngReader {
@@ -135,7 +137,7 @@ class PngReader {
   // Opens the file and reads up to its header.
   std::optional<Failure> Open(const std::string& path) {
     errno = 0;
-    file_.Reset(std::fopen(path.c_str(), "rb"));
+    file_.Reset(OpenFile(path, "rb"));
     if (file_.get() == nullptr) {
       return Failure{LOGOIMG_ERR_SOURCE,
                      "cannot read the source '" + path + "': " + std::strerror(errno)};
