@@ -13,7 +13,8 @@ target_link_libraries(logoimg PRIVATE logoimg_cli)
 # PNG sources are decoded with libspng. pkg-config describes the host, so a cross build
 # looks for the library in its own root instead.
 set(DEDOVEZIR_SPNG_TARGET "")
-if(NOT CMAKE_CROSSCOMPILING)
+include(${CMAKE_CURRENT_LIST_DIR}/spng_source.cmake)
+if(NOT DEDOVEZIR_SPNG_TARGET AND NOT CMAKE_CROSSCOMPILING)
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
     pkg_check_modules(SPNG QUIET IMPORTED_TARGET spng)
@@ -38,4 +39,12 @@ if(DEDOVEZIR_SPNG_TARGET)
   target_compile_definitions(logoimg_cli PUBLIC DEDOVEZIR_HAVE_SPNG)
 else()
   message(STATUS "libspng not found: logoimg reads bitmap sources only")
+endif()
+
+if(WIN32)
+  # Paths are char16_t here as in the library and its tests, which link these objects too.
+  target_compile_definitions(logoimg_cli PUBLIC LOGOIMG_CHAR16_PATHS)
+  # wmain: the arguments arrive as UTF-16, converted by the library's own UTF-16 reader.
+  target_link_options(logoimg PRIVATE -municode)
+  target_include_directories(logoimg PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 endif()

@@ -4,6 +4,17 @@
 
 #include "cli.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/utf16.h"
+#endif
+
 namespace {
 
 const logoimg::Subcommand* Find(const char* name) {
@@ -13,16 +24,29 @@ const logoimg::Subcommand* Find(const char* name) {
   return nullptr;
 }
 
+// What SRC may be: the PNG reader is built only where libspng is found.
+#if defined(DEDOVEZIR_HAVE_SPNG)
+constexpr const char* kSources =
+    "Prepares logo pictures for printing in one or two print colours. SRC is a .bmp file\n"
+    "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks) or a .png\n"
+    "file (transparent pixels become white); DST is a bitmap, created or replaced only when\n"
+    "the command succeeds.\n";
+#else
+constexpr const char* kSources =
+    "Prepares logo pictures for printing in one or two print colours. SRC is a .bmp file\n"
+    "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks); DST is a\n"
+    "bitmap, created or replaced only when the command succeeds. This build of logoimg has\n"
+    "no PNG support: it reads bitmap sources only.\n";
+#endif
+
 void PrintHelp() {
   std::printf(
       "Usage: logoimg COMMAND [OPTIONS] SRC DST\n"
       "\n"
-      "Prepares logo pictures for printing in one or two print colours. SRC is a .bmp file\n"
-      "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks) or a .png\n"
-      "file (transparent pixels become white); DST is a bitmap, created or replaced only when\n"
-      "the command succeeds.\n"
+      "%s"
       "\n"
-      "Commands:\n");
+      "Commands:\n",
+      kSources);
   for (const logoimg::Subcommand& command : logoimg::Subcommands()) {
     std::printf("  %-11s %s\n", command.name, command.summary);
   }
@@ -32,9 +56,7 @@ void PrintHelp() {
       "Exit status: 0 on success, 2 for a usage error, otherwise the library's status code.\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "logoimg: no command given (try 'logoimg --help')\n");
     return logoimg::kUsageError;
@@ -55,3 +77,30 @@ int main(int argc, char** argv) {
   }
   return command->run(argc - 2, argv + 2);
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows passes the arguments as UTF-16; every path inside logoimg is UTF-8.
+int wmain(int argc, wchar_t** wargv) {
+  // Output is bytes, never text with CR LF line ends.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    std::optional<std::string> utf8 =
+        dedovezir::platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i]));
+    if (!utf8) {
+      std::fprintf(stderr, "logoimg: argument %d is not valid UTF-16\n", i);
+      return logoimg::kUsageError;
+    }
+    args.push_back(std::move(*utf8));
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Run(argc, argv); }
+#endif
