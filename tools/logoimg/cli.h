@@ -12,7 +12,8 @@
 
 namespace logoimg {
 
-constexpr const char* kVersion = "1.0.0";
+// The project version, given by the build.
+constexpr const char* kVersion = DEDOVEZIR_VERSION;
 constexpr int kUsageError = 2;
 
 struct Subcommand {
