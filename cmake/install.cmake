@@ -8,8 +8,8 @@
 #   lib/pkgconfig/dedovezir.pc
 #   bin/logoimg, share/man/man1/logoimg.1
 #
-# Components: Runtime (library and tool), Development (header, link name, package files),
-# Documentation (manual page).
+# Components: Runtime (the library), Tools (logoimg), Development (header, link name, package
+# files), Documentation (manual page).
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -64,19 +64,9 @@ if(NOT WIN32)
           COMPONENT Development)
 
   if(TARGET logoimg)
-    # The installed tool finds the library next to it, wherever the prefix is moved.
-    if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-      file(RELATIVE_PATH DEDOVEZIR_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-      if(APPLE)
-        set(DEDOVEZIR_ORIGIN "@loader_path")
-      else()
-        set(DEDOVEZIR_ORIGIN "$ORIGIN")
-      endif()
-      set_target_properties(logoimg PROPERTIES
-                            INSTALL_RPATH "${DEDOVEZIR_ORIGIN}/${DEDOVEZIR_BIN_TO_LIB}")
-    endif()
-    install(TARGETS logoimg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/logoimg.1
+    # The tool carries the library's code itself (CMakeLists.txt), so it needs no run path.
+    install(TARGETS logoimg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+    install(FILES ${DEDOVEZIR_MAN_PAGE}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Documentation)
   endif()
 else()
@@ -90,6 +80,6 @@ else()
             DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
   endif()
   if(TARGET logoimg)
-    install(TARGETS logoimg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    install(TARGETS logoimg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   endif()
 endif()

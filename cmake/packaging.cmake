@@ -1,0 +1,94 @@
+# Release packages, made by CPack from the install rules (scripts/package makes both):
+#
+#   Linux, Debian packages, one per component group:
+#     libdedovezir1      the shared library with its SONAME          (Runtime)
+#     libdedovezir-dev   header, link name, CMake and pkg-config files (Development)
+#     logoimg            the tool and its manual page                (Tools, Documentation)
+#   Windows, the mingw build: one zip with the DLL, its import library and module definition,
+#   the header, logoimg.exe and the documents.
+#
+# The version is the project's; the package files are named with it.
+
+set(CPACK_PACKAGE_NAME dedovezir)
+set(CPACK_PACKAGE_VENDOR DEDOVEZIR)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(DEDOVEZIR_PACKAGE_CONTACT "DEDOVEZIR developers <dedovezir@example.org>" CACHE STRING
+    "Maintainer named in the packages")
+set(CPACK_PACKAGE_CONTACT ${DEDOVEZIR_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_STRIP_FILES ON)
+
+set(DEDOVEZIR_DOCS ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME dedovezir-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # One archive with every component.
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+
+  install(FILES ${DEDOVEZIR_DOCS} DESTINATION . COMPONENT Documentation)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/api.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/windows.md
+          DESTINATION docs COMPONENT Documentation)
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/images DESTINATION docs
+          COMPONENT Documentation)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/convert.c DESTINATION examples
+          COMPONENT Documentation)
+  # Code linked into logoimg.exe comes with its own licence, which travels with it.
+  if(DEDOVEZIR_SPNG_SOURCE_DIR)
+    install(FILES ${DEDOVEZIR_SPNG_SOURCE_DIR}/LICENSE DESTINATION licenses
+            RENAME libspng.txt COMPONENT Tools)
+  endif()
+  set(DEDOVEZIR_ZLIB_LICENSE "" CACHE FILEPATH "Licence of the zlib linked into logoimg.exe")
+  if(DEDOVEZIR_ZLIB_LICENSE)
+    install(FILES ${DEDOVEZIR_ZLIB_LICENSE} DESTINATION licenses RENAME zlib.txt
+            COMPONENT Tools)
+  endif()
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  set(CPACK_COMPONENT_RUNTIME_GROUP lib)
+  set(CPACK_COMPONENT_DEVELOPMENT_GROUP dev)
+  set(CPACK_COMPONENT_TOOLS_GROUP tools)
+  set(CPACK_COMPONENT_DOCUMENTATION_GROUP tools)
+  # The .pc file takes its prefix at install time: the package's, not the staging directory.
+  set(CPACK_SET_DESTDIR ON)
+
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Dependencies on shared libraries are computed by dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  set(DEDOVEZIR_DEB_LIB libdedovezir${PROJECT_VERSION_MAJOR})
+  set(CPACK_DEBIAN_LIB_PACKAGE_NAME ${DEDOVEZIR_DEB_LIB})
+  set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_LIB_PACKAGE_MULTIARCH same)
+  # A shlibs file for the packages built against it, and the ldconfig trigger.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  string(CONCAT CPACK_DEBIAN_LIB_DESCRIPTION
+      "logo pictures for one- and two-colour printers\n"
+      "DEDOVEZIR reads classic Windows bitmaps, brings them to a printer's size, corrects\n"
+      "brightness and levels, halftones and thresholds them, and writes 1-bit or 8-bit logo\n"
+      "bitmaps, through four C functions. This package holds the shared library.")
+
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME libdedovezir-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${DEDOVEZIR_DEB_LIB} (= ${PROJECT_VERSION}-1)")
+  string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
+      "logo pictures for one- and two-colour printers (development files)\n"
+      "The C header logo_api.h, the link name, a CMake package (find_package(dedovezir)) and\n"
+      "a pkg-config file (dedovezir) for programs that use the DEDOVEZIR library.")
+
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME logoimg)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION graphics)
+  string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
+      "prepare logo pictures for one- and two-colour printers\n"
+      "logoimg converts, resizes, brightens and colour-keys bitmap and PNG pictures into the\n"
+      "1-bit and 8-bit logo bitmaps that receipt and label printers take. It carries the\n"
+      "DEDOVEZIR library's code itself.")
+endif()
+
+include(CPack)
