@@ -44,7 +44,6 @@ endif()
 if(WIN32)
   # Paths are char16_t here as in the library and its tests, which link these objects too.
   target_compile_definitions(logoimg_cli PUBLIC LOGOIMG_CHAR16_PATHS)
-  # wmain: the arguments arrive as UTF-16, converted by the library's own UTF-16 reader.
+  # wmain: the arguments arrive as UTF-16.
   target_link_options(logoimg PRIVATE -municode)
-  target_include_directories(logoimg PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 endif()

@@ -1,8 +1,8 @@
 #include <cstdio>
-#include <fstream>
 
 #include "cli.h"
 #include "png_source.h"
+#include "utf8_files.h"
 
 namespace logoimg {
 
@@ -112,7 +112,9 @@ int RunLogo(int argc, char** argv) {
     const std::optional<std::pair<int32_t, int32_t>> size = ReadBitmapSize(source);
     if (!size) {
       // A PNG that cannot be read is a source error, as when the command itself decodes it.
-      const bool readable = std::ifstream(source, std::ios::binary).good();
+      std::FILE* file = OpenFile(source, "rb");
+      const bool readable = file != nullptr;
+      if (file != nullptr) std::fclose(file);
       const bool damagedBitmap = readable && !IsPngPath(source);
       return ReportStatus(damagedBitmap ? LOGOIMG_ERR_FORMAT : LOGOIMG_ERR_SOURCE, source,
                           destination);

@@ -1,11 +1,11 @@
 #include "utf8_files.h"
 
-#include "cli.h"
-
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include "platform/utf16.h"
 #endif
 
 namespace logoimg {
@@ -14,8 +14,7 @@ namespace logoimg {
 
 namespace {
 std::wstring Wide(const std::string& utf8) {
-  const auto units = ToLibraryPath(utf8);
-  return std::wstring(units.begin(), units.end());
+  return dedovezir::platform::Utf8ToUtf16<wchar_t>(utf8);
 }
 }  // namespace
 
