@@ -55,8 +55,8 @@ else()
   # The .pc file takes its prefix at install time: the package's, not the staging directory.
   set(CPACK_SET_DESTDIR ON)
 
+  # Native packages, versioned as the project: its own CHANGELOG.md is their changelog.
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Dependencies on shared libraries are computed by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -68,27 +68,80 @@ else()
   # A shlibs file for the packages built against it, and the ldconfig trigger.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
   string(CONCAT CPACK_DEBIAN_LIB_DESCRIPTION
       "logo pictures for one- and two-colour printers\n"
-      "DEDOVEZIR reads classic Windows bitmaps, brings them to a printer's size, corrects\n"
-      "brightness and levels, halftones and thresholds them, and writes 1-bit or 8-bit logo\n"
-      "bitmaps, through four C functions. This package holds the shared library.")
+      "DEDOVEZIR reads classic Windows bitmaps, brings them to a printer's size,\n"
+      "corrects brightness and levels, halftones and thresholds them, and writes\n"
+      "1-bit or 8-bit logo bitmaps, through four C functions. This package holds\n"
+      "the shared library.")
 
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libdedovezir-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${DEDOVEZIR_DEB_LIB} (= ${PROJECT_VERSION}-1)")
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${DEDOVEZIR_DEB_LIB} (= ${PROJECT_VERSION})")
   string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
       "logo pictures for one- and two-colour printers (development files)\n"
-      "The C header logo_api.h, the link name, a CMake package (find_package(dedovezir)) and\n"
-      "a pkg-config file (dedovezir) for programs that use the DEDOVEZIR library.")
+      "The C header logo_api.h, the link name, a CMake package\n"
+      "(find_package(dedovezir)) and a pkg-config file (dedovezir) for programs\n"
+      "that use the DEDOVEZIR library.")
 
   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME logoimg)
   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION graphics)
   string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
       "prepare logo pictures for one- and two-colour printers\n"
-      "logoimg converts, resizes, brightens and colour-keys bitmap and PNG pictures into the\n"
-      "1-bit and 8-bit logo bitmaps that receipt and label printers take. It carries the\n"
-      "DEDOVEZIR library's code itself.")
+      "logoimg converts, resizes, brightens and colour-keys bitmap and PNG\n"
+      "pictures into the 1-bit and 8-bit logo bitmaps that receipt and label\n"
+      "printers take. It carries the DEDOVEZIR library's code itself.")
+
+  # Each package's changelog, in Debian's form, from the newest section of CHANGELOG.md.
+  # Excluded from a plain `cmake --install`: only the packages, which install component by
+  # component, take it.
+  find_program(DEDOVEZIR_GZIP gzip)
+  find_program(DEDOVEZIR_DATE date)
+  if(DEDOVEZIR_GZIP AND DEDOVEZIR_DATE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md)
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md DEDOVEZIR_CHANGES)
+    set(entry "")
+    set(day "")
+    foreach(line IN LISTS DEDOVEZIR_CHANGES)
+      if(line MATCHES "^## ([0-9.]+) \\(([0-9-]+)\\)$")
+        if(day)
+          break()
+        endif()
+        if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+          message(FATAL_ERROR "CHANGELOG.md: the newest section is ${CMAKE_MATCH_1}, "
+                              "the project is ${PROJECT_VERSION}")
+        endif()
+        set(day ${CMAKE_MATCH_2})
+      elseif(day AND line MATCHES "^- (.*)")
+        string(APPEND entry "  * ${CMAKE_MATCH_1}\n")
+      elseif(day AND line MATCHES "^  +(.*)")
+        string(APPEND entry "    ${CMAKE_MATCH_1}\n")
+      elseif(day AND line MATCHES "^[^ ].*")
+        string(APPEND entry "  * ${line}\n")
+      endif()
+    endforeach()
+    if(NOT day)
+      message(FATAL_ERROR "CHANGELOG.md has no section '## ${PROJECT_VERSION} (YYYY-MM-DD)'")
+    endif()
+    execute_process(COMMAND ${DEDOVEZIR_DATE} -u -R -d "${day} 00:00:00"
+                    OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian)
+    file(WRITE ${changelog}.new "dedovezir (${PROJECT_VERSION}) stable; urgency=medium\n\n"
+                                "${entry}\n -- ${CPACK_PACKAGE_CONTACT}  ${stamp}\n")
+    configure_file(${changelog}.new ${changelog} COPYONLY)
+    execute_process(COMMAND ${DEDOVEZIR_GZIP} -9 -n -c ${changelog}
+                    OUTPUT_FILE ${changelog}.gz COMMAND_ERROR_IS_FATAL ANY)
+    foreach(pair "Runtime;${DEDOVEZIR_DEB_LIB}" "Development;libdedovezir-dev"
+                 "Tools;logoimg")
+      list(GET pair 0 component)
+      list(GET pair 1 package)
+      install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+              RENAME changelog.gz COMPONENT ${component} EXCLUDE_FROM_ALL)
+    endforeach()
+  endif()
 endif()
 
 include(CPack)
