@@ -3,7 +3,6 @@
 #include "api/commands.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
-#include "bitmap/whole_file.h"
 #include "tone/auto_levels.h"
 #include "tone/brightness_curve.h"
 
@@ -11,9 +10,17 @@ namespace dedovezir {
 
 Status RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
                             const PathChar* destination) {
-  platform::OwnedBlock image;
-  const Status loaded = LoadRgb24Image(source).TakeLocked(image);
-  if (loaded != Status::Success) return loaded;
+  CommandOutput output;
+  const Status status = MakeBrightened(LoadRgb24Image(source), param, output);
+  if (status != Status::Success) return status;
+  return WriteCommandOutput(destination, output);
+}
+
+// The loaded block itself is the output.
+Status MakeBrightened(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {
+  platform::OwnedBlock& image = output.block;
+  const Status taken = loaded.TakeLocked(image);
+  if (taken != Status::Success) return taken;
 
   const int32_t width = bmp::ReadI32(image.data() + bmp::kBiWidth);
   const int32_t height = bmp::ReadI32(image.data() + bmp::kBiHeight);
@@ -37,10 +44,10 @@ Status RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
   // A 24-bit source is written as its own header says, unless that length would cut off
   // pixel rows or read past the block; then the whole block is written.
   const uint32_t fileSize = bmp::ReadU32(image.data() + bmp::kBfSize);
-  const uint32_t count =
+  output.length =
       (fileSize >= bmp::kHeadersSize + pixelBytes && fileSize <= image.size()) ? fileSize
                                                                                 : image.size();
-  return WriteWholeFile(destination, count, image.data());
+  return Status::Success;
 }
 
 }  // namespace dedovezir

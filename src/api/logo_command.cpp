@@ -1,7 +1,6 @@
 #include "api/commands.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
-#include "bitmap/whole_file.h"
 #include "halftone/error_diffusion.h"
 #include "halftone/grey_levels.h"
 #include "halftone/logo_bitmap.h"
@@ -13,11 +12,18 @@ namespace dedovezir {
 
 Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
                       const PathChar* destination) {
+  CommandOutput output;
+  const Status status = MakeLogo(LoadRgb24Image(source), param, output);
+  if (status != Status::Success) return status;
+  return WriteCommandOutput(destination, output);
+}
+
+Status MakeLogo(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {
   const int32_t width = param.width;
   const int32_t height = param.height;
 
   platform::OwnedBlock image;
-  Status status = LoadRgb24Image(source).TakeLocked(image);
+  Status status = loaded.TakeLocked(image);
   if (status != Status::Success) return status;
 
   // A source of the requested size is used as loaded; any other is resampled.
@@ -62,11 +68,10 @@ Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
   BlockResult built = BuildLogoBitmap(width, height, static_cast<int64_t>(param.colorCount) + 1,
                                       param.colors, pixels);
   image.Reset();
-  platform::OwnedBlock output;
-  status = built.TakeLocked(output);
+  status = built.TakeLocked(output.block);
   if (status != Status::Success) return status;
-
-  return WriteBitmapBlock(destination, output.data());
+  output.length = bmp::ReadU32(output.block.data() + bmp::kBfSize);
+  return Status::Success;
 }
 
 }  // namespace dedovezir

@@ -1,15 +1,14 @@
 #include "api/resampled_source.h"
 
 #include "bitmap/bitmap_format.h"
-#include "bitmap/loader.h"
 #include "tone/resampler.h"
 
 namespace dedovezir {
 
-Status LoadResampled(const PathChar* source, int32_t width, int32_t height,
+Status LoadResampled(BlockResult loaded, int32_t width, int32_t height,
                      platform::OwnedBlock& image, platform::OwnedBlock& resized) {
-  const Status loaded = LoadRgb24Image(source).TakeLocked(image);
-  if (loaded != Status::Success) return loaded;
+  const Status taken = loaded.TakeLocked(image);
+  if (taken != Status::Success) return taken;
   // Also to the image's own size.
   const Status resampled = ResampleImage(image.data(), width, height).TakeLocked(resized);
   if (resampled != Status::Success) return resampled;

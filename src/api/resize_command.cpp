@@ -1,16 +1,28 @@
+#include <utility>
+
 #include "api/commands.h"
 #include "api/resampled_source.h"
-#include "bitmap/whole_file.h"
+#include "bitmap/bitmap_format.h"
+#include "bitmap/loader.h"
 
 namespace dedovezir {
 
 Status RunResizeCommand(const PathChar* source, const LogoImgParam& param,
                         const PathChar* destination) {
-  platform::OwnedBlock image;
-  platform::OwnedBlock resized;
-  const Status status = LoadResampled(source, param.width, param.height, image, resized);
+  CommandOutput output;
+  const Status status = MakeResized(LoadRgb24Image(source), param, output);
   if (status != Status::Success) return status;
-  return WriteBitmapBlock(destination, resized.data());
+  return WriteCommandOutput(destination, output);
+}
+
+Status MakeResized(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {
+  platform::OwnedBlock image;
+  const Status status =
+      LoadResampled(std::move(loaded), param.width, param.height, image,
+                    output.block);
+  if (status != Status::Success) return status;
+  output.length = bmp::ReadU32(output.block.data() + bmp::kBfSize);
+  return Status::Success;
 }
 
 }  // namespace dedovezir

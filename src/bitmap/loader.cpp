@@ -105,7 +105,10 @@ BlockResult LoadRgb24Image(const PathChar* path) {
   if (!HasBitmapExtension(path)) return Status::SourceError;
   BlockResult read = ReadWholeFile(path);
   if (!read) return read.status();
-  OwnedBlock file = read.Take();
+  return DecodeRgb24Image(read.Take());
+}
+
+BlockResult DecodeRgb24Image(OwnedBlock file) {
   if (file.Lock() == nullptr) return Status::MemoryError;
 
   DecoderSource source{};

@@ -13,4 +13,8 @@ bool HasBitmapExtension(const PathChar* path);
 // FormatError).
 BlockResult LoadRgb24Image(const PathChar* path);
 
+// The same for a source file's bytes already in memory: `file` holds them, unlocked, and is
+// consumed. SourceError does not arise.
+BlockResult DecodeRgb24Image(platform::OwnedBlock file);
+
 }  // namespace dedovezir

@@ -1,6 +1,5 @@
 #include "bitmap/whole_file.h"
 
-#include "bitmap/bitmap_format.h"
 #include "platform/file_io.h"
 
 namespace dedovezir {
@@ -20,10 +19,6 @@ BlockResult ReadWholeFile(const PathChar* path) {
 Status WriteWholeFile(const PathChar* path, uint32_t count, const uint8_t* bytes) {
   if (path == nullptr || path[0] == 0) return Status::Success;
   return platform::ReplaceFile(path, bytes, count) ? Status::Success : Status::CreateError;
-}
-
-Status WriteBitmapBlock(const PathChar* path, const uint8_t* block) {
-  return WriteWholeFile(path, bmp::ReadU32(block + bmp::kBfSize), block);
 }
 
 }  // namespace dedovezir

@@ -16,7 +16,4 @@ BlockResult ReadWholeFile(const PathChar* path);
 // or empty path writes nothing and succeeds.
 Status WriteWholeFile(const PathChar* path, uint32_t count, const uint8_t* bytes);
 
-// Writes the first bfSize bytes (the 32-bit value at byte 2) of a locked bitmap block.
-Status WriteBitmapBlock(const PathChar* path, const uint8_t* block);
-
 }  // namespace dedovezir

@@ -21,7 +21,7 @@ def rle_claiming(width, height):
 
 @pytest.fixture(autouse=True)
 def scratch(tmp_path, monkeypatch):
-    """Scratch files go to a directory of the test's own, which must end up empty."""
+    """The temporary directory is one of the test's own, and nothing may be left in it."""
     directory = tmp_path / "scratch"
     directory.mkdir()
     monkeypatch.setattr(tempfile, "tempdir", str(directory))

@@ -39,7 +39,6 @@ import io
 import os
 import re
 import sys
-import tempfile
 import warnings
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
@@ -229,8 +228,10 @@ def _library_path(path: str) -> bytes:
     return path.encode("utf-16-le", "surrogatepass")
 
 
-def _call(command: int, source: Optional[str], record: Optional[LogoImgParam],
-          destination: str) -> int:
+def _run(command: int, source: Union[str, bytes, None],
+         record: Optional[LogoImgParam]) -> Tuple[int, Optional[bytes]]:
+    """Runs one export on a source path (read by the library) or a source file's bytes, with
+    the output kept in memory: the status and, on success, the output file's bytes."""
     fields = record if record is not None else LogoImgParam()
     width = _checked_int("width", fields.width, _INT32)
     height = _checked_int("height", fields.height, _INT32)
@@ -250,29 +251,10 @@ def _call(command: int, source: Optional[str], record: Optional[LogoImgParam],
                              f"{needed} with colorCount {color_count}")
         # Room for every entry any export reads, so the array is never read past its end.
         colors += [0] * (2 - len(colors))
-    return _native.call_export(
-        command, None if source is None else _library_path(source), record is not None,
-        width, height, color_count, colors, halftone, level, pixel_format,
-        _library_path(destination))
-
-
-def _run_in_scratch(command: int, source: Union[str, bytes, None],
-                    record: Optional[LogoImgParam]) -> Tuple[int, Optional[bytes]]:
-    """Runs one export with its source (a path, or file bytes written to a scratch file)
-    and a scratch destination; the status and, on success, the destination's bytes. The
-    scratch directory is removed on every path."""
-    with tempfile.TemporaryDirectory(prefix="dedovezir-") as scratch:
-        destination = os.path.join(scratch, "output.bmp")
-        if isinstance(source, bytes):
-            path = os.path.join(scratch, "source.bmp")
-            with open(path, "wb") as file:
-                file.write(source)
-            source = path
-        status = _call(command, source, record, destination)
-        if status != SUCCESS:
-            return status, None
-        with open(destination, "rb") as file:
-            return status, file.read()
+    path = _library_path(source) if isinstance(source, str) else None
+    file = source if isinstance(source, bytes) else None
+    return _native.run_export(command, path, file, record is not None, width, height,
+                              color_count, colors, halftone, level, pixel_format)
 
 
 def run(export_name: str, source_bytes: Union[bytes, bytearray, memoryview, None],
@@ -299,7 +281,7 @@ def run(export_name: str, source_bytes: Union[bytes, bytearray, memoryview, None
         raise TypeError("source_bytes must be bytes or None, "
                         f"not {type(source_bytes).__name__}")
     source = None if source_bytes is None else bytes(source_bytes)
-    return _run_in_scratch(EXPORTS.index(export_name), source, _record_of(record))
+    return _run(EXPORTS.index(export_name), source, _record_of(record))
 
 
 # ---------------------------------------------------------------------------------------
@@ -544,7 +526,7 @@ def _source_size(source: _Prepared) -> Tuple[int, int]:
 
 
 def _convert(command: int, source: _Prepared, record: LogoImgParam) -> bytes:
-    status, output = _run_in_scratch(command, source, record)
+    status, output = _run(command, source, record)
     if status != SUCCESS:
         where = f"'{source}'" if isinstance(source, str) else ""
         raise _error(status, where)

@@ -1,5 +1,6 @@
-// The native half of the Python package: the four exports and the pixel conversions, each
-// run with the interpreter's lock released. Everything Python-shaped (names, defaults,
+// The native half of the Python package: the four exports with their output kept in memory,
+// the pixel conversions and the printer streams, each run with the interpreter's lock
+// released. Everything Python-shaped (names, defaults,
 // errors) lives in the package's __init__.py.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/kept_output.h"
 #include "api/logo_api.h"
 #include "bitmap/rgb_bitmap.h"
 #include "printer/dot_planes.h"
@@ -18,18 +20,14 @@ namespace py = pybind11;
 
 namespace {
 
-using ExportFn = int32_t(LOGOIMG_CALL*)(const LogoImgPathChar*, const LogoImgParam*,
-                                        const LogoImgPathChar*);
-
-// In the order of the export names the package passes as numbers.
-constexpr ExportFn kExports[] = {QORLogoImgProc, QORLogoImgReSize, QORLogoImgBrightness,
-                                 QORLogoImgExtractPix};
+// The exports in the order of the numbers the package passes.
+constexpr dedovezir::Command kCommands[] = {dedovezir::Command::Logo, dedovezir::Command::Resize,
+                                          dedovezir::Command::Brightness,
+                                          dedovezir::Command::Extract};
 
 // A path as the package hands it over: its UTF-16LE code units as bytes (lone surrogates
-// kept, so the library refuses them as it refuses them from any host). Zero-terminated.
-std::optional<std::u16string> LibraryPath(const std::optional<py::bytes>& encoded) {
-  if (!encoded) return std::nullopt;
-  const std::string_view bytes = *encoded;
+// kept, so the library refuses them as it refuses them from any host).
+std::u16string LibraryPath(std::string_view bytes) {
   std::u16string path(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < path.size(); ++i) {
     path[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
@@ -38,18 +36,18 @@ std::optional<std::u16string> LibraryPath(const std::optional<py::bytes>& encode
   return path;
 }
 
-// One export call: the record's seven fields as the C struct, the colours as an array the
-// caller sized for every entry the export reads.
-int32_t CallExport(int command, const std::optional<py::bytes>& source, bool hasRecord,
-                   int32_t width, int32_t height, int32_t colorCount,
-                   const std::optional<std::vector<uint32_t>>& colors, int32_t halftone,
-                   int32_t brightness, uint32_t pixelFormat,
-                   const std::optional<py::bytes>& destination) {
-  if (command < 0 || command >= static_cast<int>(std::size(kExports))) {
+// One export, its output kept: the source is the file `path` names, or the file bytes
+// `file`, or missing when both are None. The record's seven fields arrive one by one (no
+// record at all when `hasRecord` is false), the colours in an array the package sized for
+// every entry the export reads. Returns (status, output bytes or None).
+py::tuple RunExport(int command, const std::optional<py::bytes>& path,
+                    const std::optional<py::bytes>& file, bool hasRecord, int32_t width,
+                    int32_t height, int32_t colorCount,
+                    const std::optional<std::vector<uint32_t>>& colors, int32_t halftone,
+                    int32_t brightness, uint32_t pixelFormat) {
+  if (command < 0 || command >= static_cast<int>(std::size(kCommands))) {
     throw py::value_error("unknown export number " + std::to_string(command));
   }
-  const std::optional<std::u16string> sourcePath = LibraryPath(source);
-  const std::optional<std::u16string> destinationPath = LibraryPath(destination);
   LogoImgParam param{};
   param.width = width;
   param.height = height;
@@ -58,10 +56,30 @@ int32_t CallExport(int command, const std::optional<py::bytes>& source, bool has
   param.halftone = halftone;
   param.brightness = brightness;
   param.pixelFormat = pixelFormat;
+  const LogoImgParam* record = hasRecord ? &param : nullptr;
 
-  py::gil_scoped_release unlocked;
-  return kExports[command](sourcePath ? sourcePath->c_str() : nullptr, hasRecord ? &param : nullptr,
-                           destinationPath ? destinationPath->c_str() : nullptr);
+  dedovezir::CommandOutput output;
+  dedovezir::Status status;
+  if (file) {
+    // The bytes object is immutable and kept alive by the caller while the lock is off.
+    const std::string_view bytes = *file;
+    py::gil_scoped_release unlocked;
+    status = dedovezir::RunOnBytesKeepingOutput(
+        kCommands[command],
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), record, output);
+  } else {
+    const std::optional<std::u16string> source =
+        path ? std::optional(LibraryPath(*path)) : std::nullopt;
+    py::gil_scoped_release unlocked;
+    status = dedovezir::RunKeepingOutput(kCommands[command], source ? source->c_str() : nullptr,
+                                         record, output);
+  }
+  if (status != dedovezir::Status::Success) {
+    return py::make_tuple(static_cast<int32_t>(status), py::none());
+  }
+  return py::make_tuple(LOGOIMG_SUCCESS,
+                        py::bytes(reinterpret_cast<const char*>(output.block.data()),
+                                  output.length));
 }
 
 // A read-only view of a contiguous buffer, released when dropped.
@@ -166,10 +184,10 @@ std::vector<std::string> PrinterFormats() {
 
 PYBIND11_MODULE(_native, module) {
   module.doc() = "The native part of dedovezir; use the dedovezir package instead.";
-  module.def("call_export", &CallExport, py::arg("command"), py::arg("source"),
+  module.def("run_export", &RunExport, py::arg("command"), py::arg("path"), py::arg("file"),
              py::arg("has_record"), py::arg("width"), py::arg("height"), py::arg("color_count"),
              py::arg("colors"), py::arg("halftone"), py::arg("brightness"),
-             py::arg("pixel_format"), py::arg("destination"));
+             py::arg("pixel_format"));
   module.def(
       "rgb24_file_size",
       [](uint64_t width, uint64_t height) { return dedovezir::Rgb24FileSize(width, height); },

@@ -1,0 +1,49 @@
+#include "api/kept_output.h"
+
+#include <cstring>
+#include <utility>
+
+#include "bitmap/loader.h"
+
+namespace dedovezir {
+namespace {
+
+// Stand-ins for the paths that the checks look at: a source given as bytes, and the output
+// kept in memory. Both are present and not empty.
+constexpr PathChar kSourceInMemory[] = u"<memory>";
+constexpr PathChar kOutputInMemory[] = u"<memory>";
+
+Status Make(Command command, BlockResult loaded, const LogoImgParam& param,
+            CommandOutput& output) {
+  switch (command) {
+    case Command::Logo: return MakeLogo(std::move(loaded), param, output);
+    case Command::Resize: return MakeResized(std::move(loaded), param, output);
+    case Command::Brightness: return MakeBrightened(std::move(loaded), param, output);
+    case Command::Extract: return MakeExtraction(std::move(loaded), param, output);
+  }
+  return Status::ParamError;
+}
+
+}  // namespace
+
+Status RunKeepingOutput(Command command, const PathChar* source, const LogoImgParam* param,
+                        CommandOutput& output) {
+  const int32_t checked = ValidateArguments(command, source, param, kOutputInMemory);
+  if (checked != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
+  return Make(command, LoadRgb24Image(source), *param, output);
+}
+
+Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const uint8_t>> file,
+                               const LogoImgParam* param, CommandOutput& output) {
+  const int32_t checked =
+      ValidateArguments(command, file ? kSourceInMemory : nullptr, param, kOutputInMemory);
+  if (checked != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
+  // The file's bytes in a block of their own, as the loader reads a file.
+  platform::OwnedBlock block = platform::OwnedBlock::Allocate(file->size());
+  if (!block || block.Lock() == nullptr) return Status::MemoryError;
+  if (!file->empty()) std::memcpy(block.data(), file->data(), file->size());
+  block.Unlock();
+  return Make(command, DecodeRgb24Image(std::move(block)), *param, output);
+}
+
+}  // namespace dedovezir
