@@ -9,6 +9,7 @@ target_include_directories(logoimg_cli PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/
                                               ${CMAKE_CURRENT_SOURCE_DIR}/src)
 set_property(TARGET logoimg PROPERTY SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tools/logoimg/main.cpp)
 target_link_libraries(logoimg PRIVATE logoimg_cli)
+target_link_libraries(logoimg_cli PUBLIC dedovezir_printer)
 
 # PNG sources are decoded with libspng. pkg-config describes the host, so a cross build
 # looks for the library in its own root instead.

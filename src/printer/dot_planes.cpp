@@ -115,6 +115,7 @@ Planes PlanesFromRgb24(std::span<const uint8_t> image, std::optional<uint32_t> s
   }
   DotPlanes& planes = result.planes;
   bool secondUsed = false;
+  bool firstUsed = false;
   for (uint64_t stored = 0; stored < layout->height; ++stored) {
     const uint8_t* pixel = image.data() + layout->rows + stored * layout->stride;
     const uint64_t y = layout->height - 1 - stored;
@@ -124,14 +125,19 @@ Planes PlanesFromRgb24(std::span<const uint8_t> image, std::optional<uint32_t> s
         secondUsed = true;
       } else if (!IsColor(pixel, kWhite)) {
         SetDot(planes.first, planes.width, x, y);
+        firstUsed = true;
       }
     }
   }
-  if (!secondUsed && !twoColor) planes.second.clear();
+  if (!twoColor && !(firstUsed && secondUsed)) {
+    // One colour after all: the second colour's dots print in the first plane.
+    for (size_t i = 0; i < planes.second.size(); ++i) planes.first[i] |= planes.second[i];
+    planes.second.clear();
+  }
   return result;
 }
 
-bool ColorTableHolds(std::span<const uint8_t> file, uint32_t color) {
+bool ColorTableIsTwoColor(std::span<const uint8_t> file, uint32_t color) {
   if (file.size() < bmp::kHeadersSize) return false;
   const uint16_t bits = bmp::ReadU16(file.data() + bmp::kBiBitCount);
   if (bits != 1 && bits != 4 && bits != 8) return false;
@@ -140,10 +146,17 @@ bool ColorTableHolds(std::span<const uint8_t> file, uint32_t color) {
   const uint32_t clrUsed = bmp::ReadU32(file.data() + bmp::kBiClrUsed);
   uint64_t entries = uint64_t{1} << bits;
   if (clrUsed != 0 && clrUsed < entries) entries = clrUsed;
+  bool holdsColor = false;
+  bool holdsOther = false;
   for (uint64_t i = 0; i < entries && start + (i + 1) * kEntryBytes <= end; ++i) {
-    if (IsColor(file.data() + start + i * kEntryBytes, color)) return true;
+    const uint8_t* entry = file.data() + start + i * kEntryBytes;
+    if (IsColor(entry, color)) {
+      holdsColor = true;
+    } else if (!IsColor(entry, kWhite)) {
+      holdsOther = true;
+    }
   }
-  return false;
+  return holdsColor && holdsOther;
 }
 
 }  // namespace dedovezir::printer

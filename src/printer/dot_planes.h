@@ -24,15 +24,19 @@ struct Planes {
 Planes PlanesFromLogoBitmap(std::span<const uint8_t> file);
 
 // The dots of a bottom-up 24-bit image with rows at byte 54, as the loader returns it
-// (header fields biWidth and biHeight). White (0xFFFFFF) prints nothing. With a
-// `secondColor` (0x00BBGGRR, top byte ignored), pixels of exactly that colour print in the
-// second plane; the picture has a second plane when `twoColor` says so or any pixel has that
-// colour. Every other pixel prints in the first plane.
+// (header fields biWidth and biHeight). White (0xFFFFFF) prints nothing, every other pixel
+// prints. The picture is two-colour when `twoColor` says so, or when a `secondColor`
+// (0x00BBGGRR, top byte ignored) is given and its pixels hold both that colour and another
+// one that prints; then pixels of exactly the second colour print in the second plane and
+// all others in the first. Otherwise every dot is in the first plane: a logo in red alone
+// is a one-colour logo.
 Planes PlanesFromRgb24(std::span<const uint8_t> image, std::optional<uint32_t> secondColor,
                        bool twoColor);
 
 // True when the colour table of a 1-, 4- or 8-bit bitmap file holds `color` (0x00BBGGRR, top
-// byte ignored) among the entries its pixels can select. Other depths have no table.
-bool ColorTableHolds(std::span<const uint8_t> file, uint32_t color);
+// byte ignored) and another colour that is not white, as the 8-bit logo bitmap of two print
+// colours does. The table is its biClrUsed entries (all 2^bits when 0) before bfOffBits;
+// other depths have none.
+bool ColorTableIsTwoColor(std::span<const uint8_t> file, uint32_t color);
 
 }  // namespace dedovezir::printer

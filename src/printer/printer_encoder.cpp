@@ -120,8 +120,7 @@ Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor)
   }
   if (twoColor && !PrintsTwoColors(format)) {
     return Refuse(Refusal::kTwoColors,
-                  name + " prints one colour: use escpos-graphics or escpos-nv for two colours, "
-                         "or make the picture one colour");
+                  name + " prints one colour: use escpos-graphics or escpos-nv for two colours");
   }
   const FormatLimits limits = LimitsOf(format, twoColor);
   if (width > limits.maxWidth) {

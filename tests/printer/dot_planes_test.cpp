@@ -83,24 +83,29 @@ TEST(PrinterDotPlanes, Rgb24WhitePrintsNothingAndTheSecondColourHasItsPlane) {
     const Rgb top[] = {kRed, kWhite, kWhite, kWhite};
     return y == 0 ? bottom[x] : top[x];
   });
+  // Red and white alone.
+  const Bytes redOnly = Make24(4, 1, [](int32_t x, int32_t) { return x == 2 ? kRed : kWhite; });
   struct Case {
     const char* name;
+    const Bytes& image;
     std::optional<uint32_t> second;
     bool twoColor;
     Bytes first;
     Bytes secondPlane;
   };
   const Case cases[] = {
-      {"one colour", std::nullopt, false, {0x80, 0x70}, {}},
-      {"red second", kRedValue, false, {0x00, 0x30}, {0x80, 0x40}},
-      {"blue second", 0xFF0000, false, {0x80, 0x60}, {0x00, 0x10}},
-      {"green second, not present", 0x00FF00, false, {0x80, 0x70}, {}},
-      {"green second, palette says two", 0x00FF00, true, {0x80, 0x70}, {0x00, 0x00}},
-      {"top byte ignored", 0xAB0000FF, false, {0x00, 0x30}, {0x80, 0x40}},
+      {"one colour", image, std::nullopt, false, {0x80, 0x70}, {}},
+      {"red second", image, kRedValue, false, {0x00, 0x30}, {0x80, 0x40}},
+      {"blue second", image, 0xFF0000, false, {0x80, 0x60}, {0x00, 0x10}},
+      {"green second, not present", image, 0x00FF00, false, {0x80, 0x70}, {}},
+      {"green second, the table says two", image, 0x00FF00, true, {0x80, 0x70}, {0x00, 0x00}},
+      {"top byte ignored", image, 0xAB0000FF, false, {0x00, 0x30}, {0x80, 0x40}},
+      {"red alone is one colour", redOnly, kRedValue, false, {0x20}, {}},
+      {"red alone, the table says two", redOnly, kRedValue, true, {0x00}, {0x20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const printer::Planes planes = printer::PlanesFromRgb24(image, c.second, c.twoColor);
+    const printer::Planes planes = printer::PlanesFromRgb24(c.image, c.second, c.twoColor);
     ASSERT_TRUE(planes) << planes.error;
     EXPECT_EQ(planes.planes.first, c.first);
     EXPECT_EQ(planes.planes.second, c.secondPlane);
@@ -110,25 +115,44 @@ TEST(PrinterDotPlanes, Rgb24WhitePrintsNothingAndTheSecondColourHasItsPlane) {
   EXPECT_FALSE(printer::PlanesFromRgb24(cut, std::nullopt, false));
 }
 
-TEST(PrinterDotPlanes, ColorTableHolds) {
+TEST(PrinterDotPlanes, ColorTableIsTwoColor) {
   BmpHeader header;
   header.width = 1;
   header.height = 1;
   header.bitCount = 8;
   header.clrUsed = 3;
-  const Bytes logo = MakeBmp(header, ColorTable({kBlack, kRed, kWhite}), {0, 0, 0, 0});
-  EXPECT_TRUE(printer::ColorTableHolds(logo, kRedValue));
-  EXPECT_FALSE(printer::ColorTableHolds(logo, 0xFF0000));
-  // biClrUsed limits the table: the red entry is the fourth of four, only three in use.
-  const Bytes unused = MakeBmp(header, ColorTable({kBlack, kWhite, kBlue, kRed}), {0, 0, 0, 0});
-  EXPECT_FALSE(printer::ColorTableHolds(unused, kRedValue));
+  const Bytes pixel = {0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    BmpHeader header;
+    std::vector<Rgb> table;
+    uint32_t color;
+    bool twoColor;
+  };
+  BmpHeader oneBit = header;
+  oneBit.bitCount = 1;
+  oneBit.clrUsed = 0;
+  BmpHeader fourEntries = header;
+  fourEntries.clrUsed = 4;
+  const Case cases[] = {
+      {"two-colour logo", header, {kBlack, kRed, kWhite}, kRedValue, true},
+      {"two-colour logo, other colour", header, {kBlack, kRed, kWhite}, 0xFF0000, false},
+      {"one-colour red logo", oneBit, {kRed, kWhite}, kRedValue, false},
+      {"beyond biClrUsed", header, {kBlack, kWhite, kBlue, kRed}, kRedValue, false},
+      {"within biClrUsed", fourEntries, {kBlack, kWhite, kBlue, kRed}, kRedValue, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(printer::ColorTableIsTwoColor(MakeBmp(c.header, ColorTable(c.table), pixel), c.color),
+              c.twoColor)
+        << c.name;
+  }
   // Pixel bytes past the table are not entries, whatever they hold.
   header.clrUsed = 0;
-  const Bytes shortTable = MakeBmp(header, ColorTable({kBlack}), {0, 0, 255, 0});
-  EXPECT_FALSE(printer::ColorTableHolds(shortTable, kRedValue));
+  EXPECT_FALSE(printer::ColorTableIsTwoColor(MakeBmp(header, ColorTable({kBlack}), {0, 0, 255, 0}),
+                                             kRedValue));
   // A 24-bit file has no table.
-  EXPECT_FALSE(printer::ColorTableHolds(Make24(1, 1, [](int32_t, int32_t) { return kRed; }),
-                                        kRedValue));
+  EXPECT_FALSE(printer::ColorTableIsTwoColor(
+      Make24(2, 1, [](int32_t x, int32_t) { return x == 0 ? kRed : kBlack; }), kRedValue));
 }
 
 }  // namespace

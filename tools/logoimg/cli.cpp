@@ -7,6 +7,7 @@
 
 #include "platform/utf16.h"
 #include "png_source.h"
+#include "printer_commands.h"
 #include "utf8_files.h"
 
 namespace logoimg {
@@ -17,6 +18,8 @@ const std::vector<Subcommand>& Subcommands() {
       {"resize", "resize a picture, written as a 24-bit bitmap", RunResize},
       {"brightness", "apply a brightness curve and auto-levels (24-bit output)", RunBrightness},
       {"extract", "keep the pixels of one or two key colours (1- or 8-bit output)", RunExtract},
+      {"encode", "write a bitmap as a printer's command stream (ESC/POS, Star, ZPL)", RunEncode},
+      {"nv-print", "write the command that prints a logo stored in the printer", RunNvPrint},
   };
   return commands;
 }

@@ -2,6 +2,7 @@
 
 #include "cli.h"
 #include "png_source.h"
+#include "printer_commands.h"
 #include "utf8_files.h"
 
 namespace logoimg {
@@ -9,7 +10,8 @@ namespace logoimg {
 namespace {
 constexpr const char* kHelp =
     "Usage: logoimg logo [--width N] [--height N] [--colors COLOR[,COLOR]]\n"
-    "                    [--halftone METHOD] [--brightness N] SRC DST\n"
+    "                    [--halftone METHOD] [--brightness N]\n"
+    "                    [--printer FORMAT [--key XY]] SRC DST\n"
     "\n"
     "Converts the bitmap SRC into a logo bitmap for printing in one or two colours and\n"
     "writes it to DST. The picture is resized (when --width or --height differ from its\n"
@@ -38,7 +40,9 @@ constexpr const char* kHelp =
     "  --brightness N  brightness level, 1 to 5: 1 and 2 lighten the mid-tones (1 the\n"
     "                  most), 3 leaves them unchanged, 4 and 5 darken them (5 the most).\n"
     "                  Default 3\n"
-    "  --help          show this text\n";
+    "  --help          show this text\n"
+    "\n"
+    "Printer output:\n";
 
 std::optional<int32_t> ParseHalftone(const std::string& text) {
   if (text == "grey" || text == "0") return LOGOIMG_HALFTONE_GREY;
@@ -56,12 +60,14 @@ bool PrintsAsItself(uint32_t color) {
 int RunLogo(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"width", "height", "colors", "halftone", "brightness"}, options,
-                    error)) {
+  if (!ParseOptions(argc, argv,
+                    {"width", "height", "colors", "halftone", "brightness", "printer", "key"},
+                    options, error)) {
     return UsageError("logo", error);
   }
   if (options.help) {
     std::fputs(kHelp, stdout);
+    std::fputs(kPrinterOptionsHelp, stdout);
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("logo", "expected SRC and DST");
@@ -107,6 +113,10 @@ int RunLogo(int argc, char** argv) {
     return UsageError("logo", "--brightness must be a whole number from 1 to 5");
   }
 
+  const std::optional<PrinterChoice> printer =
+      ParseLogoPrinter(options, static_cast<int>(colorTexts.size()));
+  if (!printer) return kUsageError;
+
   // Without an explicit size the source keeps its own.
   if (!width || !height) {
     const std::optional<std::pair<int32_t, int32_t>> size = ReadBitmapSize(source);
@@ -130,6 +140,12 @@ int RunLogo(int argc, char** argv) {
   param.colors = colors;
   param.halftone = *halftone;
   param.brightness = *brightness;
+  if (printer->given) {
+    if (const int refused = CheckLogoFits(*printer, param.width, param.height, param.colorCount)) {
+      return refused;
+    }
+    return RunLogoForPrinter(*printer, source, param, destination);
+  }
   return RunExport(QORLogoImgProc, source, param, destination);
 }
 

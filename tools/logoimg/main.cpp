@@ -44,6 +44,8 @@ void PrintHelp() {
       "Usage: logoimg COMMAND [OPTIONS] SRC DST\n"
       "\n"
       "%s"
+      "With --printer (logo) or encode, DST is a printer's command stream instead, and '-'\n"
+      "writes it to standard output.\n"
       "\n"
       "Commands:\n",
       kSources);

@@ -1,0 +1,216 @@
+// The printer commands of logoimg: standard output and files carry the same stream, every
+// refusal exits with one line and writes nothing, and a logo encodes as `logo --printer`
+// writes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "printer/printer_encoder.h"
+#include "printer_commands.h"
+#include "support/bmp_builder.h"
+#include "support/files.h"
+
+namespace dedovezir::test {
+namespace {
+
+using std::string_literals::operator""s;
+
+struct Outcome {
+  int exit = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs one subcommand in this process with its arguments, capturing both streams.
+Outcome RunCommand(int (*command)(int, char**), std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Outcome run;
+  run.exit = command(static_cast<int>(argv.size()), argv.data());
+  std::fflush(stdout);
+  run.out = testing::internal::GetCapturedStdout();
+  run.err = testing::internal::GetCapturedStderr();
+  return run;
+}
+
+int Logo(int argc, char** argv) { return logoimg::RunLogo(argc, argv); }
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kBlack{0, 0, 0};
+const Rgb kRed{0, 0, 255};
+
+// A 1-bit bitmap, print colour where (x + 2y) % 3 == 0.
+Bytes OneBit(int32_t width, int32_t height) {
+  BmpHeader header;
+  header.width = width;
+  header.height = height;
+  header.bitCount = 1;
+  const size_t stride = ((static_cast<size_t>(width) + 7) / 8 + 3) & ~size_t{3};
+  Bytes rows(stride * static_cast<size_t>(height), 0xFF);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if ((x + 2 * y) % 3 == 0) rows[y * stride + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    }
+  }
+  return MakeBmp(header, ColorTable({kBlack, kWhite}), rows);
+}
+
+class PrinterCommandsTest : public testing::Test {
+ protected:
+  TempDir work_;
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const std::string path = work_.File(name);
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+};
+
+TEST_F(PrinterCommandsTest, StandardOutputAndFileCarryTheEncodedStream) {
+  const std::string source = Write("dots.bmp", OneBit(13, 30));
+  // The planes the bitmap stands for, top row first.
+  printer::DotPlanes planes{13, 30, Bytes(2 * 30, 0), {}};
+  for (uint32_t y = 0; y < 30; ++y) {
+    const uint32_t stored = 29 - y;
+    for (uint32_t x = 0; x < 13; ++x) {
+      if ((x + 2 * stored) % 3 == 0) planes.first[y * 2 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  for (printer::Format format : printer::AllFormats()) {
+    const std::string name = printer::FormatName(format);
+    SCOPED_TRACE(name);
+    const printer::Encoded expected = printer::Encode(planes.View(), {format});
+    ASSERT_TRUE(expected);
+    const Outcome toStdout = RunCommand(logoimg::RunEncode, {"--printer", name, source, "-"});
+    EXPECT_EQ(toStdout.exit, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, std::string(expected.bytes.begin(), expected.bytes.end()));
+    const std::string file = work_.File(name + ".bin");
+    const Outcome toFile = RunCommand(logoimg::RunEncode, {"--printer", name, source, file});
+    EXPECT_EQ(toFile.exit, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFileBytes(file), expected.bytes);
+  }
+  const Outcome print = RunCommand(logoimg::RunNvPrint, {"--key", "Zz", "-"});
+  EXPECT_EQ(print.exit, 0);
+  EXPECT_EQ(print.out, "\x1D\x28\x4C\x06\x00\x30\x45Zz\x01\x01"s);
+  const Outcome defaultKey = RunCommand(logoimg::RunNvPrint, {"-"});
+  EXPECT_EQ(defaultKey.out.substr(7, 2), "L1");
+}
+
+// `encode` of the two-colour logo bitmap gives the bytes of `logo --printer`, with the
+// lighter colour in the second plane; a one-colour logo likewise.
+TEST_F(PrinterCommandsTest, EncodeOfALogoEqualsLogoPrinter) {
+  const std::string source = Write("picture.bmp", Make24(40, 30, [](int32_t x, int32_t y) {
+    return Rgb{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), static_cast<uint8_t>(x * y)};
+  }));
+  struct Case {
+    const char* colors;
+    const char* format;
+    const char* secondColor;
+  };
+  const Case cases[] = {
+      {"black,red", "escpos-graphics", "red"},
+      {"red,black", "escpos-nv", "red"},
+      {"blue,green", "escpos-graphics", "green"},
+      {"black", "escpos-raster", "red"},
+      {"red", "zpl", "red"},  // a one-colour red logo is one colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.colors) + " " + c.format);
+    const std::string logo = work_.File("logo.bmp");
+    ASSERT_EQ(RunCommand(Logo, {"--colors", c.colors, source, logo}).exit, 0);
+    const Outcome encoded =
+        RunCommand(logoimg::RunEncode, {"--printer", c.format, "--second-color", c.secondColor, logo, "-"});
+    const Outcome direct = RunCommand(Logo, {"--colors", c.colors, "--printer", c.format, source, "-"});
+    ASSERT_EQ(encoded.exit, 0) << encoded.err;
+    ASSERT_EQ(direct.exit, 0) << direct.err;
+    EXPECT_EQ(encoded.out, direct.out);
+    EXPECT_FALSE(direct.out.empty());
+  }
+}
+
+TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
+  const std::string dots = Write("dots.bmp", OneBit(16, 8));
+  const std::string wide = Write("wide.bmp", OneBit(2048, 1));
+  const std::string tall = Write("tall.bmp", OneBit(8, 1663));
+  const std::string redDots = Write("red.bmp", Make24(4, 2, [](int32_t x, int32_t) {
+    return x == 1 ? kRed : x == 2 ? kBlack : kWhite;
+  }));
+  Bytes damaged = OneBit(16, 8);
+  damaged.resize(60);
+  const std::string broken = Write("broken.bmp", damaged);
+  const std::string picture = Write("picture.bmp", Make24(8, 8, [](int32_t x, int32_t) {
+    return x < 4 ? kBlack : kWhite;
+  }));
+  struct Case {
+    int (*command)(int, char**);
+    std::vector<std::string> args;  // the destination is appended
+    int exit;
+    const char* words;
+  };
+  const Case cases[] = {
+      {logoimg::RunEncode, {"--printer", "escpos", dots}, 2, "unknown --printer format 'escpos'"},
+      {logoimg::RunEncode, {dots}, 2, "--printer FORMAT is needed"},
+      {logoimg::RunEncode, {"--printer", "escpos-nv", "--key", "L", dots}, 2, "--key must be two"},
+      {logoimg::RunEncode, {"--printer", "escpos-nv", "--key", "L\x7F", dots}, 2, "--key must be"},
+      {logoimg::RunEncode, {"--printer", "zpl", "--key", "L1", dots}, 2, "escpos-nv only"},
+      {logoimg::RunEncode, {"--printer", "zpl", "--second-color", "pink", dots}, 2, "pink"},
+      {logoimg::RunEncode, {"--printer", "escpos-graphics", wide}, 2, "at most 2047 dots across"},
+      {logoimg::RunEncode, {"--printer", "escpos-nv", tall}, 2, "at most 1662 rows"},
+      {logoimg::RunEncode, {"--printer", "escpos-raster", redDots}, 2, "--second-color none"},
+      {logoimg::RunEncode, {"--printer", "star-line", redDots}, 2, "star-line prints one colour"},
+      {logoimg::RunEncode, {"--printer", "zpl", work_.File("absent.bmp")}, 17, "cannot read"},
+      {logoimg::RunEncode, {"--printer", "zpl", broken}, 52, "LOGOIMG_ERR_FORMAT"},
+      {logoimg::RunEncode, {"--printer", "zpl", work_.File("logo.png")}, 2, "must be a .bmp"},
+      {Logo, {"--colors", "black,red", "--printer", "escpos-raster", picture}, 2, "one --colors"},
+      {Logo, {"--colors", "black,red", "--printer", "escpos-column", picture}, 2, "prints one colour"},
+      {Logo, {"--colors", "black,red", "--printer", "star-line", picture}, 2, "prints one colour"},
+      {Logo, {"--colors", "black,red", "--printer", "zpl", picture}, 2, "prints one colour"},
+      {Logo, {"--width", "2048", "--printer", "escpos-graphics", picture}, 2, "narrower with --width"},
+      {Logo, {"--height", "1663", "--printer", "escpos-nv", picture}, 2, "shorter with --height"},
+      {Logo, {"--width", "32001", "--printer", "zpl", picture}, 2, "at most 32000 dots"},
+      {Logo, {"--key", "AB", picture}, 2, "escpos-nv only"},
+      {Logo, {"--printer", "nope", picture}, 2, "unknown --printer format"},
+      {Logo, {"--printer", "zpl", work_.File("absent.bmp")}, 17, "cannot read"},
+      {logoimg::RunNvPrint, {"--key", "ABC"}, 2, "--key must be two"},
+  };
+  const Bytes earlier = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    for (const bool exists : {false, true}) {
+      std::string joined;
+      for (const std::string& a : c.args) joined += a + " ";
+      SCOPED_TRACE(joined + (exists ? "(over a file)" : "(new file)"));
+      const std::string destination = work_.File("out.bin");
+      std::filesystem::remove(destination);
+      if (exists) WriteFileBytes(destination, earlier);
+      std::vector<std::string> args = c.args;
+      args.push_back(destination);
+      const Outcome run = RunCommand(c.command, args);
+      EXPECT_EQ(run.exit, c.exit);
+      EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(ReadFileBytes(destination), exists ? std::optional<Bytes>(earlier) : std::nullopt);
+    }
+  }
+  // Standard output stays empty too.
+  const Outcome refused = RunCommand(logoimg::RunEncode, {"--printer", "escpos-graphics", wide, "-"});
+  EXPECT_EQ(refused.exit, 2);
+  EXPECT_EQ(refused.out, "");
+}
+
+TEST_F(PrinterCommandsTest, AnUnwritableDestinationIsACreateError) {
+  const std::string dots = Write("dots.bmp", OneBit(8, 8));
+  const Outcome run = RunCommand(logoimg::RunEncode,
+                             {"--printer", "zpl", dots, work_.File("no-such-dir/out.zpl")});
+  EXPECT_EQ(run.exit, LOGOIMG_ERR_CREATE);
+  EXPECT_NE(run.err.find("LOGOIMG_ERR_CREATE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dedovezir::test
