@@ -3,12 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <random>
-#include <system_error>
 #include <vector>
 
+#include "temp_file.h"
 #include "utf8_files.h"
 
 #if defined(DEDOVEZIR_HAVE_SPNG)
@@ -25,7 +23,6 @@ constexpr uint32_t kBitmapHeaderBytes = 54;
 // Ancillary chunks (text, profiles) are kept in memory by the decoder; a file may not make it
 // hold more than this, for one chunk or for all of them. Image data is not counted.
 constexpr size_t kChunkLimit = size_t{64} << 20;
-constexpr int kNameAttempts = 100;
 
 struct Failure {
   int status = 0;
@@ -64,24 +61,6 @@ class StdioFile {
   std::FILE* file_ = nullptr;
 };
 
-// A file that is removed when dropped, whatever way the command ends.
-class TempFile {
- public:
-  TempFile() = default;
-  ~TempFile() { Remove(); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  void Adopt(std::string path) { path_ = std::move(path); }
-  const std::string& path() const { return path_; }
-  void Remove() {
-    if (!path_.empty()) RemoveFile(path_);
-    path_.clear();
-  }
-
- private:
-  std::string path_;
-};
-
 #if defined(DEDOVEZIR_HAVE_SPNG)
 
 void PutU16(uint8_t* at, uint32_t value) {
@@ -94,35 +73,14 @@ void PutU32(uint8_t* at, uint32_t value) {
   PutU16(at + 2, value >> 16);
 }
 
-// Creates a new file under a name no other file has: "logoimg-<random>.bmp" in the system
-// temporary directory, opened exclusively so an existing file is never reused. The ".bmp"
-// ending is what the library's loader asks of a source name.
+// A new temporary file for the decoded picture. The ".bmp" ending is what the library's
+// loader asks of a source name.
 std::optional<Failure> CreateTempBitmap(TempFile& temp, StdioFile& file) {
-  std::error_code ec;
-  const std::filesystem::path directory = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    return Failure{LOGOIMG_ERR_CREATE, "no temporary directory for the PNG source (" +
-                                           ec.message() + ")"};
-  }
-  std::random_device random;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const uint64_t tag = (static_cast<uint64_t>(random()) << 32) ^ random();
-    char name[40];
-    std::snprintf(name, sizeof name, "logoimg-%016llx.bmp", static_cast<unsigned long long>(tag));
-    const std::string path = Utf8FromPath(directory / name);
-    errno = 0;
-    if (std::FILE* opened = CreateNewFile(path)) {
-      temp.Adopt(path);
-      file.Reset(opened);
-      return std::nullopt;
-    }
-    if (errno != EEXIST) {
-      return Failure{LOGOIMG_ERR_CREATE, "cannot create a temporary file in '" +
-                                             Utf8FromPath(directory) + "': " + std::strerror(errno)};
-    }
-  }
-  return Failure{LOGOIMG_ERR_CREATE,
-                 "cannot find a free temporary file name in '" + Utf8FromPath(directory) + "'"};
+  std::string error;
+  std::FILE* created = CreateTempFile(".bmp", temp, error);
+  if (created == nullptr) return Failure{LOGOIMG_ERR_CREATE, error + " for the PNG source"};
+  file.Reset(created);
+  return std::nullopt;
 }
 
 class PngReader {
