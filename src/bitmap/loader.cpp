@@ -138,4 +138,18 @@ BlockResult DecodeRgb24Image(OwnedBlock file) {
   return image;
 }
 
+SourceHeader ProbeSource(const PathChar* path) {
+  if (!HasBitmapExtension(path)) return {Status::SourceError, 0, 0};
+  // The header refusals read nothing past the headers; the file size stands for the rest.
+  uint8_t header[bmp::kHeadersSize] = {};
+  uint32_t fileSize = 0;
+  const Status read = ReadFileStart(path, header, sizeof header, fileSize);
+  if (read != Status::Success) return {read, 0, 0};
+  DecoderSource source{};
+  uint32_t bits = 0;
+  const Status checked = CheckHeader(header, fileSize, source, bits);
+  if (checked != Status::Success) return {checked, 0, 0};
+  return {Status::Success, source.width, source.height};
+}
+
 }  // namespace dedovezir

@@ -3,6 +3,7 @@
 
 #include "platform/block_result.h"
 #include "platform/path_char.h"
+#include "platform/status.h"
 
 namespace dedovezir {
 
@@ -16,5 +17,18 @@ BlockResult LoadRgb24Image(const PathChar* path);
 // The same for a source file's bytes already in memory: `file` holds them, unlocked, and is
 // consumed. SourceError does not arise.
 BlockResult DecodeRgb24Image(platform::OwnedBlock file);
+
+// What the load finds of a source before it decodes anything: the extension, whether the file
+// can be read, and the header refusals. The picture's width and height (a top-down one's
+// height as positive) when all pass; otherwise the status the load gives that source
+// (SourceError or FormatError). Only the header is read, so that a caller can weigh a source
+// before loading it. A source that passes may still be refused by the load (a block that
+// cannot be had, a missing colour table, a compression its decoder does not take).
+struct SourceHeader {
+  Status status;
+  int32_t width;
+  int32_t height;
+};
+SourceHeader ProbeSource(const PathChar* path);
 
 }  // namespace dedovezir

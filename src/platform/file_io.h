@@ -13,7 +13,7 @@ struct FileRecord;  // opaque per implementation
 class SourceFile {
  public:
   // Opens an existing file for reading (shared with other readers); empty on failure,
-  // including a path that is not valid UTF-16.
+  // including a path that is not valid UTF-16 and a directory.
   static SourceFile Open(const PathChar* path);
 
   SourceFile() = default;

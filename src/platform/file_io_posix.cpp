@@ -132,6 +132,13 @@ SourceFile SourceFile::Open(const PathChar* path) {
   if (!name) return file;
   const int fd = ::open(name->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return file;
+  // A directory opens for reading here, and on some file systems even reads as empty; it is
+  // no source, as on Windows, where it does not open at all.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return file;
+  }
   file.file_ = new FileRecord{fd};
   return file;
 }
