@@ -416,11 +416,51 @@ TEST_F(PngSourceTest, ExtensionInAnyCaseIsAPngSource) {
 TEST_F(PngSourceTest, SizeOfAPngSourceComesFromItsHeader) {
   const std::string png = work_.File("in.png");
   WriteFileBytes(png, EncodePng({"Palette4", kPalette, 4}));
-  EXPECT_EQ(logoimg::ReadBitmapSize(png), std::make_pair(int32_t{kWidth}, int32_t{kHeight}));
+  int32_t width = 0;
+  int32_t height = 0;
+  EXPECT_EQ(logoimg::ReadPngSize(png, width, height), 0);
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(int32_t{kWidth}, int32_t{kHeight}));
 
-  // A bitmap's bytes under a PNG name have no PNG header.
+  // A bitmap's bytes under a PNG name have no PNG header: the source error of the conversion.
   WriteFileBytes(png, Make24(5, 5, [](int32_t, int32_t) { return Rgb{1, 2, 3}; }));
-  EXPECT_EQ(logoimg::ReadBitmapSize(png), std::nullopt);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(logoimg::ReadPngSize(png, width, height), LOGOIMG_ERR_SOURCE);
+  const std::string said = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(logoimg::RunExport(SpyExport, png, ResizeTo(1, 1), work_.File("out.bmp")),
+            LOGOIMG_ERR_SOURCE);
+  EXPECT_EQ(said, testing::internal::GetCapturedStderr());
+}
+
+// A PNG header that claims 20000 x 20000 pixels, over a few bytes of image data: every command
+// refuses it from its header with the pixel guard's 52, before anything is decoded or
+// written, and no temporary file is made.
+TEST_F(PngSourceTest, APngAboveThePixelLimitIsRefusedFromItsHeader) {
+  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes ihdr;
+  PutBe32(ihdr, 20000);
+  PutBe32(ihdr, 20000);
+  ihdr.insert(ihdr.end(), {8, kGrey, 0, 0, 0});
+  AppendChunk(png, "IHDR", ihdr);
+  AppendChunk(png, "IDAT", ZlibStored(Bytes(100, 0)));
+  AppendChunk(png, "IEND", {});
+  const std::string source = work_.File("bomb.png");
+  WriteFileBytes(source, png);
+  const std::string destination = work_.File("out.bmp");
+  for (int (*run)(int, char**) : {logoimg::RunLogo, logoimg::RunResize, logoimg::RunBrightness}) {
+    std::vector<std::string> args = {"--width", "5", "--height", "5", source, destination};
+    if (run == logoimg::RunBrightness) args.erase(args.begin(), args.begin() + 4);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(static_cast<int>(argv.size()), argv.data()), LOGOIMG_ERR_FORMAT);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("20000 x 20000 pixels, more than the limit of 100000000; --max-pixels N"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(TempDirEmpty());
+  }
 }
 
 // ---- Broken sources: LOGOIMG_ERR_SOURCE, no destination, no temporary file.

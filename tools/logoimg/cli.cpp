@@ -8,7 +8,7 @@
 #include "platform/utf16.h"
 #include "png_source.h"
 #include "printer_commands.h"
-#include "utf8_files.h"
+#include "utf8_arguments.h"
 
 namespace logoimg {
 
@@ -26,6 +26,12 @@ const std::vector<Subcommand>& Subcommands() {
 
 bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
                   Options& options, std::string& error) {
+  for (int i = 0; i < argc; ++i) {
+    if (!IsWellFormedUtf8(argv[i])) {
+      error = "the argument '" + Escaped(argv[i]) + "' is not valid UTF-8";
+      return false;
+    }
+  }
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -105,25 +111,6 @@ int UsageError(const char* command, const std::string& message) {
 
 std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8) {
   return dedovezir::platform::Utf8ToUtf16<LogoImgPathChar>(utf8);
-}
-
-std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path) {
-  if (IsPngPath(path)) return ReadPngSize(path);
-  std::FILE* file = OpenFile(path, "rb");
-  if (file == nullptr) return std::nullopt;
-  unsigned char header[26];
-  const size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
-  if (got != sizeof header) return std::nullopt;
-  auto i32 = [&](int at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(header[at]) | (header[at + 1] << 8) |
-                                (header[at + 2] << 16) | (static_cast<uint32_t>(header[at + 3]) << 24));
-  };
-  const int32_t width = i32(18);
-  int32_t height = i32(22);
-  if (height < 0 && height != INT32_MIN) height = -height;
-  if (width <= 0 || height <= 0) return std::nullopt;
-  return std::make_pair(width, height);
 }
 
 int RunExport(ExportFn fn, const std::string& source, const LogoImgParam& param,

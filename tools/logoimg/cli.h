@@ -37,7 +37,7 @@ struct Options {
 };
 
 // Parses the options in `known` (names without the dashes), --help and positional arguments.
-// On failure, `error` says why.
+// On failure, `error` says why; an argument that is not UTF-8 is a failure.
 bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
                   Options& options, std::string& error);
 
@@ -55,10 +55,6 @@ int UsageError(const char* command, const std::string& message);
 
 // The UTF-16 form of a UTF-8 path, as the library takes it.
 std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8);
-
-// Width and height of a bitmap file's header (a top-down height as positive), or of a PNG
-// file's for a source named *.png, if readable.
-std::optional<std::pair<int32_t, int32_t>> ReadBitmapSize(const std::string& path);
 
 using ExportFn = int32_t(LOGOIMG_CALL*)(const LogoImgPathChar*, const LogoImgParam*,
                                         const LogoImgPathChar*);

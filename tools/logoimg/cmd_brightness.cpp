@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "number_options.h"
+#include "source_check.h"
 
 namespace logoimg {
 
@@ -16,13 +18,15 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  --level N    brightness level, 1 to 5 (default 3)\n"
+    "  --max-pixels N\n"
+    "               refuse a source of more than N pixels (default 100000000)\n"
     "  --help       show this text\n";
 }  // namespace
 
 int RunBrightness(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"level"}, options, error)) {
+  if (!ParseOptions(argc, argv, {"level", kMaxPixelsOption}, options, error)) {
     return UsageError("brightness", error);
   }
   if (options.help) {
@@ -30,13 +34,20 @@ int RunBrightness(int argc, char** argv) {
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("brightness", "expected SRC and DST");
-  std::optional<int32_t> level = 3;
-  if (options.values.count("level") && !(level = ParseInt(options.values["level"], 1, 5))) {
-    return UsageError("brightness", "--level must be a whole number from 1 to 5");
+  std::optional<int64_t> level;
+  if (!ReadNumberOption(options, "level", 1, 5, level, error)) {
+    return UsageError("brightness", error);
+  }
+  const std::string& source = options.positional[0];
+  const std::string& destination = options.positional[1];
+  SourceSize size;
+  if (const int status = CheckSource("brightness", options, source, destination, size);
+      status != 0) {
+    return status;
   }
   LogoImgParam param{};
-  param.brightness = *level;
-  return RunExport(QORLogoImgBrightness, options.positional[0], param, options.positional[1]);
+  param.brightness = static_cast<int32_t>(level.value_or(3));
+  return RunExport(QORLogoImgBrightness, source, param, destination);
 }
 
 }  // namespace logoimg

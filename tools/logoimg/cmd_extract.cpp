@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "number_options.h"
+#include "source_check.h"
 
 namespace logoimg {
 
@@ -29,6 +31,7 @@ constexpr const char* kHelp =
     "                   entry 1 stays white. With one key and N of 2 or more the library\n"
     "                   also reads a second key: white is passed for it. The 1-bit form\n"
     "                   ignores it. 1 or more.\n"
+    "  --max-pixels N   refuse a source of more than N pixels (default 100000000)\n"
     "  --help           show this text\n";
 
 }  // namespace
@@ -36,8 +39,9 @@ constexpr const char* kHelp =
 int RunExtract(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"width", "height", "keys", "format", "other-index"}, options,
-                    error)) {
+  if (!ParseOptions(argc, argv,
+                    {"width", "height", "keys", "format", "other-index", kMaxPixelsOption},
+                    options, error)) {
     return UsageError("extract", error);
   }
   if (options.help) {
@@ -45,13 +49,11 @@ int RunExtract(int argc, char** argv) {
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("extract", "expected SRC and DST");
-  std::optional<int32_t> width, height;
-  if (!options.values.count("width") || !(width = ParseInt(options.values["width"], 1, INT32_MAX))) {
-    return UsageError("extract", "--width must be a whole number of 1 or more");
-  }
-  if (!options.values.count("height") ||
-      !(height = ParseInt(options.values["height"], 1, INT32_MAX))) {
-    return UsageError("extract", "--height must be a whole number of 1 or more");
+  int64_t width = 0;
+  int64_t height = 0;
+  if (!ReadRequiredNumberOption(options, "width", 1, INT32_MAX, width, error) ||
+      !ReadRequiredNumberOption(options, "height", 1, INT32_MAX, height, error)) {
+    return UsageError("extract", error);
   }
 
   uint32_t pixelFormat = LOGOIMG_PIXEL_FORMAT_1BIT;
@@ -82,19 +84,25 @@ int RunExtract(int argc, char** argv) {
   }
 
   int32_t colorCount = static_cast<int32_t>(keyTexts.size());
-  if (options.values.count("other-index")) {
-    const std::optional<int32_t> index = ParseInt(options.values["other-index"], 1, INT32_MAX);
-    if (!index) return UsageError("extract", "--other-index must be a whole number of 1 or more");
-    colorCount = *index;
+  std::optional<int64_t> otherIndex;
+  if (!ReadNumberOption(options, "other-index", 1, INT32_MAX, otherIndex, error)) {
+    return UsageError("extract", error);
   }
+  if (otherIndex) colorCount = static_cast<int32_t>(*otherIndex);
 
+  const std::string& source = options.positional[0];
+  const std::string& destination = options.positional[1];
+  SourceSize size;
+  if (const int status = CheckSource("extract", options, source, destination, size); status != 0) {
+    return status;
+  }
   LogoImgParam param{};
-  param.width = *width;
-  param.height = *height;
+  param.width = static_cast<int32_t>(width);
+  param.height = static_cast<int32_t>(height);
   param.colorCount = colorCount;
   param.colors = keys;
   param.pixelFormat = pixelFormat;
-  return RunExport(QORLogoImgExtractPix, options.positional[0], param, options.positional[1]);
+  return RunExport(QORLogoImgExtractPix, source, param, destination);
 }
 
 }  // namespace logoimg

@@ -1,9 +1,9 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "png_source.h"
+#include "number_options.h"
 #include "printer_commands.h"
-#include "utf8_files.h"
+#include "source_check.h"
 
 namespace logoimg {
 
@@ -40,6 +40,7 @@ constexpr const char* kHelp =
     "  --brightness N  brightness level, 1 to 5: 1 and 2 lighten the mid-tones (1 the\n"
     "                  most), 3 leaves them unchanged, 4 and 5 darken them (5 the most).\n"
     "                  Default 3\n"
+    "  --max-pixels N  refuse a source of more than N pixels (default 100000000)\n"
     "  --help          show this text\n"
     "\n"
     "Printer output:\n";
@@ -61,7 +62,8 @@ int RunLogo(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv,
-                    {"width", "height", "colors", "halftone", "brightness", "printer", "key"},
+                    {"width", "height", "colors", "halftone", "brightness", "printer", "key",
+                     kMaxPixelsOption},
                     options, error)) {
     return UsageError("logo", error);
   }
@@ -74,14 +76,10 @@ int RunLogo(int argc, char** argv) {
   const std::string& source = options.positional[0];
   const std::string& destination = options.positional[1];
 
-  std::optional<int32_t> width, height;
-  if (options.values.count("width") &&
-      !(width = ParseInt(options.values["width"], 1, INT32_MAX))) {
-    return UsageError("logo", "--width must be a whole number of 1 or more");
-  }
-  if (options.values.count("height") &&
-      !(height = ParseInt(options.values["height"], 1, INT32_MAX))) {
-    return UsageError("logo", "--height must be a whole number of 1 or more");
+  std::optional<int64_t> width, height;
+  if (!ReadNumberOption(options, "width", 1, INT32_MAX, width, error) ||
+      !ReadNumberOption(options, "height", 1, INT32_MAX, height, error)) {
+    return UsageError("logo", error);
   }
 
   uint32_t colors[2] = {0, 0};
@@ -107,10 +105,9 @@ int RunLogo(int argc, char** argv) {
       !(halftone = ParseHalftone(options.values["halftone"]))) {
     return UsageError("logo", "--halftone must be grey, dither or diffusion (or 0, 1, 2)");
   }
-  std::optional<int32_t> brightness = 3;
-  if (options.values.count("brightness") &&
-      !(brightness = ParseInt(options.values["brightness"], 1, 5))) {
-    return UsageError("logo", "--brightness must be a whole number from 1 to 5");
+  std::optional<int64_t> brightness;
+  if (!ReadNumberOption(options, "brightness", 1, 5, brightness, error)) {
+    return UsageError("logo", error);
   }
 
   const std::optional<PrinterChoice> printer =
@@ -118,28 +115,18 @@ int RunLogo(int argc, char** argv) {
   if (!printer) return kUsageError;
 
   // Without an explicit size the source keeps its own.
-  if (!width || !height) {
-    const std::optional<std::pair<int32_t, int32_t>> size = ReadBitmapSize(source);
-    if (!size) {
-      // A PNG that cannot be read is a source error, as when the command itself decodes it.
-      std::FILE* file = OpenFile(source, "rb");
-      const bool readable = file != nullptr;
-      if (file != nullptr) std::fclose(file);
-      const bool damagedBitmap = readable && !IsPngPath(source);
-      return ReportStatus(damagedBitmap ? LOGOIMG_ERR_FORMAT : LOGOIMG_ERR_SOURCE, source,
-                          destination);
-    }
-    if (!width) width = size->first;
-    if (!height) height = size->second;
+  SourceSize size;
+  if (const int status = CheckSource("logo", options, source, destination, size); status != 0) {
+    return status;
   }
 
   LogoImgParam param{};
-  param.width = *width;
-  param.height = *height;
+  param.width = static_cast<int32_t>(width.value_or(size.width));
+  param.height = static_cast<int32_t>(height.value_or(size.height));
   param.colorCount = static_cast<int32_t>(colorTexts.size());
   param.colors = colors;
   param.halftone = *halftone;
-  param.brightness = *brightness;
+  param.brightness = static_cast<int32_t>(brightness.value_or(3));
   if (printer->given) {
     if (const int refused = CheckLogoFits(*printer, param.width, param.height, param.colorCount)) {
       return refused;

@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "number_options.h"
+#include "source_check.h"
 
 namespace logoimg {
 
@@ -16,13 +18,15 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --width N    target width in pixels (1 or more)\n"
     "  --height N   target height in pixels (1 or more)\n"
+    "  --max-pixels N\n"
+    "               refuse a source of more than N pixels (default 100000000)\n"
     "  --help       show this text\n";
 }  // namespace
 
 int RunResize(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"width", "height"}, options, error)) {
+  if (!ParseOptions(argc, argv, {"width", "height", kMaxPixelsOption}, options, error)) {
     return UsageError("resize", error);
   }
   if (options.help) {
@@ -30,19 +34,21 @@ int RunResize(int argc, char** argv) {
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("resize", "expected SRC and DST");
-  std::optional<int32_t> width, height;
-  if (!options.values.count("width") || !(width = ParseInt(options.values["width"], 1, INT32_MAX))) {
-    return UsageError("resize", "--width must be a whole number of 1 or more");
-  }
-  if (!options.values.count("height") ||
-      !(height = ParseInt(options.values["height"], 1, INT32_MAX))) {
-    return UsageError("resize", "--height must be a whole number of 1 or more");
+  int64_t width = 0;
+  int64_t height = 0;
+  if (!ReadRequiredNumberOption(options, "width", 1, INT32_MAX, width, error) ||
+      !ReadRequiredNumberOption(options, "height", 1, INT32_MAX, height, error)) {
+    return UsageError("resize", error);
   }
   const std::string& source = options.positional[0];
   const std::string& destination = options.positional[1];
+  SourceSize size;
+  if (const int status = CheckSource("resize", options, source, destination, size); status != 0) {
+    return status;
+  }
   LogoImgParam param{};
-  param.width = *width;
-  param.height = *height;
+  param.width = static_cast<int32_t>(width);
+  param.height = static_cast<int32_t>(height);
   return RunExport(QORLogoImgReSize, source, param, destination);
 }
 

@@ -204,18 +204,26 @@ bool IsPngPath(const std::string& path) {
   return ext[0] == '.' && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'n' && (ext[3] | 0x20) == 'g';
 }
 
-std::optional<std::pair<int32_t, int32_t>> ReadPngSize(const std::string& path) {
+int ReadPngSize(const std::string& path, int32_t& width, int32_t& height) {
 #if defined(DEDOVEZIR_HAVE_SPNG)
   PngReader reader;
-  if (reader.Open(path)) return std::nullopt;
+  if (auto failure = reader.Open(path)) return Report(*failure);
   const spng_ihdr& ihdr = reader.ihdr();
-  if (ihdr.width == 0 || ihdr.height == 0 || ihdr.width > INT32_MAX || ihdr.height > INT32_MAX) {
-    return std::nullopt;
+  // The decoder itself refuses a zero size and one beyond 2^31 - 1.
+  if (ihdr.width == 0 || ihdr.width > INT32_MAX) {
+    return Report(PngReader::Broken(path, SPNG_EWIDTH));
   }
-  return std::make_pair(static_cast<int32_t>(ihdr.width), static_cast<int32_t>(ihdr.height));
+  if (ihdr.height == 0 || ihdr.height > INT32_MAX) {
+    return Report(PngReader::Broken(path, SPNG_EHEIGHT));
+  }
+  width = static_cast<int32_t>(ihdr.width);
+  height = static_cast<int32_t>(ihdr.height);
+  return 0;
 #else
-  (void)path;
-  return std::nullopt;
+  (void)width;
+  (void)height;
+  TempFile none;
+  return Report(*WritePngAsBitmap(path, none));
 #endif
 }
 

@@ -15,8 +15,9 @@ namespace logoimg {
 // True when the path ends in ".png", letters in any case.
 bool IsPngPath(const std::string& path);
 
-// Width and height from the header of a PNG file, if it is a readable PNG.
-std::optional<std::pair<int32_t, int32_t>> ReadPngSize(const std::string& path);
+// Width and height from the header of a PNG file: 0 when it is a readable PNG; otherwise the
+// line and the status (the exit code) that the conversion gives the same file, printed.
+int ReadPngSize(const std::string& path, int32_t& width, int32_t& height);
 
 // One colour channel over white: out = (c * a + 255 * (255 - a) + 127) / 255, rounded to
 // nearest, so alpha 255 keeps c and alpha 0 gives white.
