@@ -16,6 +16,7 @@
 
 #include "api/logo_api.h"
 #include "cli.h"
+#include "printer_commands.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
@@ -163,6 +164,12 @@ TEST_F(SourceStatus, APictureAboveThePixelLimitIsRefusedAndNothingIsWritten) {
                                 "--max-pixels N raises it (LOGOIMG_ERR_FORMAT, 52)\n");
     EXPECT_EQ(test::ReadFileBytes(destination), old);
   }
+  // The printer stream of a bitmap, which the tool loads itself.
+  const Outcome encoded =
+      RunTool(logoimg::RunEncode, {"--printer", "escpos-raster", bomb, destination});
+  EXPECT_EQ(encoded.status, LOGOIMG_ERR_FORMAT);
+  EXPECT_NE(encoded.message.find("--max-pixels N raises it"), std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(destination), old);
 
   const std::string source = dir.File("in.bmp");
   test::WriteFileBytes(source, test::SampleSource24(12, 9, 0));  // 108 pixels

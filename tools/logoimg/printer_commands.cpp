@@ -8,6 +8,7 @@
 #include "bitmap/whole_file.h"
 #include "png_source.h"
 #include "printer/dot_planes.h"
+#include "source_check.h"
 #include "temp_file.h"
 
 #if defined(_WIN32)
@@ -57,6 +58,7 @@ constexpr const char* kEncodeHelp =
     "%s"
     "  --second-color C  the colour printed in the second colour: black, red, green, blue,\n"
     "                    hexadecimal 0x00BBGGRR, or none (default red)\n"
+    "  --max-pixels N    refuse a source of more than N pixels (default 100000000)\n"
     "  --help            show this text\n";
 
 constexpr const char* kNvPrintHelp =
@@ -229,7 +231,8 @@ int RunLogoForPrinter(const PrinterChoice& choice, const std::string& source,
 int RunEncode(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"printer", "key", "second-color"}, options, error)) {
+  if (!ParseOptions(argc, argv, {"printer", "key", "second-color", kMaxPixelsOption}, options,
+                    error)) {
     return UsageError("encode", error);
   }
   if (options.help) {
@@ -250,6 +253,11 @@ int RunEncode(int argc, char** argv) {
     if (!secondColor && it->second != "none") {
       return UsageError("encode", "unknown --second-color '" + it->second + "'");
     }
+  }
+
+  SourceSize size;
+  if (const int status = CheckSource("encode", options, source, destination, size); status != 0) {
+    return status;
   }
 
   const std::basic_string<LogoImgPathChar> path = ToLibraryPath(source);
