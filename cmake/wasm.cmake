@@ -7,13 +7,21 @@
 #   index.html, ...      the preview page (web/)
 #
 # The four exports run unchanged: the module writes the source into the in-memory file
-# system, calls the export, and reads the destination back.
+# system, calls the export, and reads the destination back. The printer encoder comes in
+# through src/wasm/printer_stream.cpp in the same way.
 
 set(DEDOVEZIR_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 
 # A shared library silently becomes static under emcc: the module is an executable target.
 add_executable(dedovezir_wasm $<TARGET_OBJECTS:dedovezir_core>
-                              $<TARGET_OBJECTS:dedovezir_platform>)
+                              $<TARGET_OBJECTS:dedovezir_platform>
+                              ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/printer_stream.cpp)
+target_include_directories(dedovezir_wasm PRIVATE src)
+target_link_libraries(dedovezir_wasm PRIVATE dedovezir_printer)
+# The printer encoder catches a failed allocation; emcc drops catch blocks unless told not to.
+set(DEDOVEZIR_WASM_CATCH -sDISABLE_EXCEPTION_CATCHING=0)
+target_compile_options(dedovezir_printer PRIVATE ${DEDOVEZIR_WASM_CATCH})
+target_compile_options(dedovezir_wasm PRIVATE ${DEDOVEZIR_WASM_CATCH})
 set_target_properties(dedovezir_wasm PROPERTIES
   OUTPUT_NAME dedovezir_wasm SUFFIX .mjs RUNTIME_OUTPUT_DIRECTORY ${DEDOVEZIR_WEB_DIR})
 target_link_options(dedovezir_wasm PRIVATE
@@ -27,7 +35,8 @@ target_link_options(dedovezir_wasm PRIVATE
   # library's memory status, as natively.
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,_QORLogoImgExtractPix,_malloc,_free"
+  ${DEDOVEZIR_WASM_CATCH}
+  "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,_QORLogoImgExtractPix,_DedovezirEncode,_DedovezirNvPrint,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS"
   -sINCOMING_MODULE_JS_API=wasmBinary,locateFile
   -sFILESYSTEM=1)

@@ -40,11 +40,17 @@ function readSettings(size) {
     if (height === null) return { problem: `the height must be empty or a whole number of dots from 1 to ${MAX_DOTS}` };
   }
   height = Math.max(1, Math.round(height));
+  const printer = $('#printer').value;
+  if (printer === 'escpos-nv' && !/^[ -~]{2}$/.test($('#nv-key').value)) {
+    return { problem: 'the key of a stored logo must be two characters from space to ~, such as L1' };
+  }
   return {
     width,
     height,
     colors: $('input[name="colors"]:checked').value.split(','),
     brightness: Number($('#brightness').value),
+    printer,
+    key: printer === 'escpos-nv' ? $('#nv-key').value : undefined,
   };
 }
 
@@ -79,7 +85,10 @@ function convert(bytes, settings) {
       halftone, brightness: settings.brightness,
     });
     if (status !== dz.STATUS.SUCCESS) return { status };
-    outputs.push({ halftone, logo });
+    // The printer's commands for the same dots; a format that cannot take the picture (two
+    // colours, too wide) says why instead.
+    const printer = dz.encode(logo, { printer: settings.printer, key: settings.key });
+    outputs.push({ halftone, logo, printer });
   }
   return { status: dz.STATUS.SUCCESS, outputs, ms: performance.now() - started };
 }
@@ -96,7 +105,7 @@ function applyZoom() {
 async function show(name, settings, outputs) {
   for (const url of downloadUrls) URL.revokeObjectURL(url);
   downloadUrls = [];
-  for (const { halftone, logo } of outputs) {
+  for (const { halftone, logo, printer } of outputs) {
     const figure = results.querySelector(`[data-halftone="${halftone}"]`);
     const blob = new Blob([logo], { type: 'image/bmp' });
     const picture = await createImageBitmap(blob);
@@ -108,8 +117,20 @@ async function show(name, settings, outputs) {
     figure.querySelector('.size').textContent = `${settings.width} x ${settings.height} dots`;
     const link = figure.querySelector('.download-bitmap');
     link.href = URL.createObjectURL(blob);
-    link.download = `${baseName(name)}-${halftone}-${settings.width}x${settings.height}.bmp`;
+    const stem = `${baseName(name)}-${halftone}-${settings.width}x${settings.height}`;
+    link.download = `${stem}.bmp`;
     downloadUrls.push(link.href);
+    const printerLink = figure.querySelector('.download-printer');
+    printerLink.textContent = `printer commands (${settings.printer})`;
+    if (printer.status === 0) {
+      printerLink.href = URL.createObjectURL(new Blob([printer.bytes], { type: 'application/octet-stream' }));
+      printerLink.download = `${stem}-${settings.printer}.${settings.printer === 'zpl' ? 'zpl' : 'bin'}`;
+      downloadUrls.push(printerLink.href);
+      figure.querySelector('.printer-note').textContent = '';
+    } else {
+      printerLink.removeAttribute('href');
+      figure.querySelector('.printer-note').textContent = `No printer commands: ${printer.message}.`;
+    }
   }
   applyZoom();
   // For whoever waits on the page (the browser test): what the shown results were made with.
@@ -151,6 +172,21 @@ async function open(file) {
     return;
   }
   await update({ name: file.name, bytes, size });
+}
+
+// The command that prints the stored logo, for the key in the field.
+let nvPrintUrl = null;
+function showNvPrint() {
+  const link = $('#download-nv-print');
+  if (nvPrintUrl !== null) URL.revokeObjectURL(nvPrintUrl);
+  nvPrintUrl = null;
+  link.removeAttribute('href');
+  const key = $('#nv-key').value;
+  if (!/^[ -~]{2}$/.test(key)) return;
+  const { status, bytes } = window.dedovezir.nvPrint({ key });
+  if (status !== 0) return;
+  nvPrintUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.href = nvPrintUrl;
 }
 
 // One update at a time, in order: drawing is asynchronous, and a slider sends many changes.
@@ -201,6 +237,15 @@ function wireControls() {
     schedule(() => update());
   });
   $('#zoom').addEventListener('change', applyZoom);
+  $('#printer').addEventListener('change', () => {
+    $('#nv-key-label').hidden = $('#printer').value !== 'escpos-nv';
+    schedule(() => update());
+  });
+  $('#nv-key').addEventListener('input', () => {
+    showNvPrint();
+    schedule(() => update());
+  });
+  showNvPrint();
 }
 
 try {

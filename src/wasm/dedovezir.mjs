@@ -6,7 +6,8 @@
 //
 // `dz.run` calls one of the four exports with a parameter record of exactly the library's
 // fields; the wrappers `logo`, `resize`, `brightness` and `extract` take the logoimg tool's
-// option names and defaults. Every call gives `{ status, bytes }`: the library's status and
+// option names and defaults, and `encode` and `nvPrint` make printer command streams as
+// `logoimg encode` and `logoimg nv-print` do. Every call gives `{ status, bytes }`: the library's status and
 // a copy of the destination file, or null when nothing was written. A file the library
 // refuses is a status, never an exception; a malformed record or option is a TypeError that
 // names the field.
@@ -56,6 +57,15 @@ const EXPORTS = new Map([
 ]);
 const LOGO_EXPORT = 'QORLogoImgProc';
 const EXTRACT_EXPORT = 'QORLogoImgExtractPix';
+
+// The printer formats of `encode`, and the codes with which the encoder refuses arguments.
+export const PRINTER_FORMATS = Object.freeze(['escpos-raster', 'escpos-column',
+  'escpos-graphics', 'escpos-nv', 'star-line', 'zpl']);
+const UNKNOWN_PRINTER = -1;
+const BAD_KEY = -2;
+const KEY_WITHOUT_NV = -3;
+const KEY_RULE = 'expected two characters from space to \'~\', such as L1';
+const MESSAGE_BYTES = 512;
 
 // Fixed names in the in-memory file system: the library checks the ".bmp" extension.
 const WORK_DIR = '/dedovezir';
@@ -237,6 +247,23 @@ function writeUtf16(module, text) {
   return pointer;
 }
 
+// A zero-terminated string for the encoder: names and keys are ASCII; anything else would
+// not match a format or a key, and is refused there.
+function ascii(text) {
+  const bytes = new Uint8Array(text.length + 1);
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    bytes[i] = code > 0 && code < 0x80 ? code : 0x7f;
+  }
+  return bytes;
+}
+
+function readCString(heap, pointer) {
+  let end = pointer;
+  while (heap[end] !== 0) ++end;
+  return new TextDecoder().decode(heap.subarray(pointer, end));
+}
+
 function removeIfPresent(fs, path) {
   if (fs.analyzePath(path).exists) fs.unlink(path);
 }
@@ -249,6 +276,27 @@ export default async function loadDedovezir() {
   const sourcePath = writeUtf16(module, SOURCE_PATH);
   const destinationPath = writeUtf16(module, DESTINATION_PATH);
 
+  // Runs `call` with `source` (or no source) in the file system, each allocation of
+  // `sizes` made and freed around it; the destination's bytes, or null, come back beside
+  // what `call` returns.
+  function withFiles(source, sizes, call) {
+    // Files stay between calls: a failed call must not hand back an earlier destination.
+    removeIfPresent(fs, DESTINATION_PATH);
+    if (source !== null) fs.writeFile(SOURCE_PATH, source);
+    const pointers = sizes.map((size) => (size === 0 ? 0 : module._malloc(size)));
+    try {
+      // Views are taken after the last allocation: growing the memory detaches earlier ones.
+      const result = call(new DataView(module.HEAPU8.buffer), ...pointers);
+      // readFile copies out of the file system: the bytes are the caller's own.
+      const bytes = fs.analyzePath(DESTINATION_PATH).exists ? fs.readFile(DESTINATION_PATH) : null;
+      return { result, bytes };
+    } finally {
+      for (const pointer of pointers) if (pointer !== 0) module._free(pointer);
+      removeIfPresent(fs, SOURCE_PATH);
+      removeIfPresent(fs, DESTINATION_PATH);
+    }
+  }
+
   function run(exportName, source, record) {
     const entry = EXPORTS.get(exportName);
     if (entry === undefined) {
@@ -256,34 +304,79 @@ export default async function loadDedovezir() {
     }
     checkSource(source);
     checkRecord(exportName, record);
-
-    // Files stay between calls: a failed call must not hand back an earlier destination.
-    removeIfPresent(fs, DESTINATION_PATH);
-    fs.writeFile(SOURCE_PATH, source);
     const colors = record.colors;
-    const colorsPointer = colors === null ? 0 : module._malloc(4 * Math.max(colors.length, 1));
-    const recordPointer = module._malloc(RECORD_BYTES);
-    try {
-      // Views are taken after the last allocation: growing the memory detaches earlier ones.
-      const heap = new DataView(module.HEAPU8.buffer);
-      if (colors !== null) colors.forEach((c, i) => heap.setUint32(colorsPointer + 4 * i, c >>> 0, true));
-      heap.setInt32(recordPointer, record.width, true);
-      heap.setInt32(recordPointer + 4, record.height, true);
-      heap.setInt32(recordPointer + 8, record.colorCount, true);
-      heap.setUint32(recordPointer + 12, colorsPointer, true);
-      heap.setInt32(recordPointer + 16, record.halftone, true);
-      heap.setInt32(recordPointer + 20, record.brightness, true);
-      heap.setUint32(recordPointer + 24, record.pixelFormat >>> 0, true);
-      const status = module[entry](sourcePath, recordPointer, destinationPath);
-      // readFile copies out of the file system: the bytes are the caller's own.
-      const bytes = fs.analyzePath(DESTINATION_PATH).exists ? fs.readFile(DESTINATION_PATH) : null;
-      return { status, bytes };
-    } finally {
-      module._free(recordPointer);
-      if (colorsPointer !== 0) module._free(colorsPointer);
-      removeIfPresent(fs, SOURCE_PATH);
-      removeIfPresent(fs, DESTINATION_PATH);
+    const colorBytes = colors === null ? 0 : 4 * Math.max(colors.length, 1);
+    const { result: status, bytes } = withFiles(source, [RECORD_BYTES, colorBytes],
+      (heap, recordPointer, colorsPointer) => {
+        if (colors !== null) colors.forEach((c, i) => heap.setUint32(colorsPointer + 4 * i, c >>> 0, true));
+        heap.setInt32(recordPointer, record.width, true);
+        heap.setInt32(recordPointer + 4, record.height, true);
+        heap.setInt32(recordPointer + 8, record.colorCount, true);
+        heap.setUint32(recordPointer + 12, colorsPointer, true);
+        heap.setInt32(recordPointer + 16, record.halftone, true);
+        heap.setInt32(recordPointer + 20, record.brightness, true);
+        heap.setUint32(recordPointer + 24, record.pixelFormat >>> 0, true);
+        return module[entry](sourcePath, recordPointer, destinationPath);
+      });
+    return { status, bytes };
+  }
+
+  // The printer encoder's answer as { status, bytes, message }: arguments it refuses are
+  // TypeErrors, the rest as the library's statuses with a sentence.
+  function printerResult(command, code, bytes, message) {
+    if (code === UNKNOWN_PRINTER) {
+      throw new TypeError(`${command}.printer: expected one of ${PRINTER_FORMATS.join(', ')}`);
     }
+    if (code === BAD_KEY) throw new TypeError(`${command}.key: ${KEY_RULE}`);
+    if (code === KEY_WITHOUT_NV) throw new TypeError(`${command}.key: applies to printer escpos-nv only`);
+    const text = code === STATUS.SUCCESS ? '' : message || describeStatus(code);
+    return { status: code, bytes: code === STATUS.SUCCESS ? bytes : null, message: text };
+  }
+
+  // logoimg encode: the printer command stream of a bitmap of any depth the loader reads.
+  // White prints nothing; pixels of the second colour (red unless given; 'none' for no
+  // second plane) print in the second plane, every other pixel in the first.
+  function encode(source, options) {
+    const command = 'encode';
+    checkSource(source);
+    const o = checkOptions(command, options, ['printer', 'key', 'secondColor']);
+    if (typeof o.printer !== 'string') {
+      throw new TypeError(`${command}.printer: required, one of ${PRINTER_FORMATS.join(', ')}`);
+    }
+    if (o.key !== undefined && typeof o.key !== 'string') throw new TypeError(`${command}.key: ${KEY_RULE}`);
+    const useSecond = o.secondColor !== 'none' && o.secondColor !== null;
+    const second = !useSecond || o.secondColor === undefined ? 0x0000ff :
+      parseColor(command, 'secondColor', o.secondColor);
+    const printerName = ascii(o.printer);
+    const key = o.key === undefined ? null : ascii(o.key);
+    const { result, bytes } = withFiles(source,
+      [printerName.length, key === null ? 0 : key.length, MESSAGE_BYTES],
+      (heap, printerPointer, keyPointer, messagePointer) => {
+        module.HEAPU8.set(printerName, printerPointer);
+        if (key !== null) module.HEAPU8.set(key, keyPointer);
+        heap.setUint8(messagePointer, 0);
+        const code = module._DedovezirEncode(sourcePath, printerPointer, keyPointer,
+          useSecond ? 1 : 0, second >>> 0, destinationPath, messagePointer, MESSAGE_BYTES);
+        return { code, message: readCString(module.HEAPU8, messagePointer) };
+      });
+    return printerResult(command, result.code, bytes, result.message);
+  }
+
+  // logoimg nv-print: the command that prints the logo stored under `key` (default L1).
+  function nvPrint(options) {
+    const command = 'nvPrint';
+    const o = checkOptions(command, options, ['key']);
+    if (o.key !== undefined && typeof o.key !== 'string') throw new TypeError(`${command}.key: ${KEY_RULE}`);
+    const key = ascii(o.key ?? 'L1');
+    const { result, bytes } = withFiles(null, [key.length, MESSAGE_BYTES],
+      (heap, keyPointer, messagePointer) => {
+        module.HEAPU8.set(key, keyPointer);
+        heap.setUint8(messagePointer, 0);
+        const code = module._DedovezirNvPrint(keyPointer, destinationPath, messagePointer,
+          MESSAGE_BYTES);
+        return { code, message: readCString(module.HEAPU8, messagePointer) };
+      });
+    return printerResult(command, result.code, bytes, result.message);
   }
 
   // logoimg logo: the source's own size unless given, black, ordered dither, brightness 3.
@@ -361,6 +454,7 @@ export default async function loadDedovezir() {
   }
 
   return Object.freeze({
-    run, logo, resize, brightness, extract, describeStatus, bitmapSize, bitmapFromPixels, STATUS,
+    run, logo, resize, brightness, extract, encode, nvPrint, describeStatus, bitmapSize,
+    bitmapFromPixels, STATUS, PRINTER_FORMATS,
   });
 }

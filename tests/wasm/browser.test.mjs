@@ -1,13 +1,14 @@
-// The preview page in Chromium: a picture through the file input, each method's result
-// against the logoimg tool's bytes, one colour and black + red, a picture the browser decodes,
-// and a damaged file's status line. Saves a screenshot (SCREENSHOT=path, default in the build).
+// The preview page in Chromium: a picture through the file input, each method's result and
+// its printer commands against the logoimg tool's bytes, one colour and black + red, a
+// picture the browser decodes, and a damaged file's status line. Saves a screenshot (SCREENSHOT=path, default in the build).
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { launchChromium, openPreview, serveDirectory } from './browser.mjs';
-import { ROOT, WEB_DIR, runCli, sameBytes } from './support.mjs';
+import { LOGOIMG, ROOT, WEB_DIR, runCli, sameBytes, withTempDir } from './support.mjs';
 
 const LOGO = join(ROOT, 'examples/logo.bmp');
 const SCREENSHOT = process.env.SCREENSHOT ?? join(WEB_DIR, '..', 'preview.png');
@@ -21,10 +22,14 @@ async function shown(page) {
     for (const figure of figures) {
       const link = figure.querySelector('.download-bitmap');
       const canvas = figure.querySelector('canvas');
-      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      const fetchBytes = async (href) => [...new Uint8Array(await (await fetch(href)).arrayBuffer())];
+      const printer = figure.querySelector('.download-printer');
       results[figure.dataset.halftone] = {
-        bytes: [...bytes], name: link.download, canvas: [canvas.width, canvas.height],
-        cssWidth: canvas.getBoundingClientRect().width,
+        bytes: await fetchBytes(link.href), name: link.download,
+        canvas: [canvas.width, canvas.height], cssWidth: canvas.getBoundingClientRect().width,
+        printer: printer.href ? await fetchBytes(printer.href) : null,
+        printerName: printer.download,
+        printerNote: figure.querySelector('.printer-note').textContent,
       };
     }
     return { settings: JSON.parse(document.querySelector('#results').dataset.shown ?? 'null'),
@@ -41,12 +46,21 @@ async function waitForShown(page, expected) {
   }, expected);
 }
 
-function assertSameAsCli(view, cliArgs, source, sourceName) {
+// Each method's bitmap, and its printer commands when `printerArgs` are given (the page's
+// format, as `logoimg logo --printer` writes them).
+function assertSameAsCli(view, cliArgs, source, sourceName, printerArgs) {
   for (const halftone of HALFTONES) {
-    const tool = runCli(['logo', ...cliArgs, '--halftone', halftone], source, sourceName);
+    const args = ['logo', ...cliArgs, '--halftone', halftone];
+    const tool = runCli(args, source, sourceName);
     assert.equal(tool.status, 0);
     const mine = Uint8Array.from(view.results[halftone].bytes);
-    assert.ok(sameBytes(mine, tool.bytes), `${halftone} differs from logoimg ${cliArgs.join(' ')}`);
+    assert.ok(sameBytes(mine, tool.bytes), `${halftone} differs from logoimg ${args.join(' ')}`);
+    if (printerArgs === undefined) continue;
+    const stream = runCli([...args, ...printerArgs], source, sourceName);
+    assert.equal(stream.status, 0);
+    assert.ok(view.results[halftone].printer !== null, `${halftone}: no printer commands`);
+    assert.ok(sameBytes(Uint8Array.from(view.results[halftone].printer), stream.bytes),
+      `${halftone}: the printer commands differ from logoimg ${[...args, ...printerArgs].join(' ')}`);
   }
 }
 
@@ -70,11 +84,12 @@ describe('the preview page in Chromium', () => {
     await waitForShown(page, { name: 'logo.bmp', width: 576, height: 360, colors: ['black'] });
     const view = await shown(page);
     assertSameAsCli(view, ['--width', '576', '--height', '360', '--colors', 'black'],
-      readFileSync(LOGO));
+      readFileSync(LOGO), undefined, ['--printer', 'escpos-raster']);
     for (const halftone of HALFTONES) {
       assert.deepEqual(view.results[halftone].canvas, [576, 360]);
       assert.equal(view.results[halftone].cssWidth, 576);
       assert.equal(view.results[halftone].name, `logo-${halftone}-576x360.bmp`);
+      assert.equal(view.results[halftone].printerName, `logo-${halftone}-576x360-escpos-raster.bin`);
     }
     assert.match(view.status, /^logo\.bmp: 576 x 360 dots, black, brightness 3/);
   });
@@ -83,8 +98,19 @@ describe('the preview page in Chromium', () => {
     const { page } = session;
     await page.check('input[name="colors"][value="black,red"]');
     await waitForShown(page, { colors: ['black', 'red'] });
+    const refused = await shown(page);
+    assertSameAsCli(refused, ['--width', '576', '--height', '360', '--colors', 'black,red'],
+      readFileSync(LOGO));
+    // Raster commands print one colour: the page says so instead of offering a download.
+    for (const halftone of HALFTONES) {
+      assert.equal(refused.results[halftone].printer, null);
+      assert.match(refused.results[halftone].printerNote,
+        /^No printer commands: escpos-raster prints one colour: use escpos-graphics/);
+    }
+    await page.selectOption('#printer', 'escpos-graphics');
+    await waitForShown(page, { printer: 'escpos-graphics' });
     assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
-      'black,red'], readFileSync(LOGO));
+      'black,red'], readFileSync(LOGO), undefined, ['--printer', 'escpos-graphics']);
 
     await page.check('input[name="width"][value="384"]');
     await page.fill('#brightness', '4');
@@ -100,12 +126,31 @@ describe('the preview page in Chromium', () => {
       'black,red', '--brightness', '4'], readFileSync(LOGO));
   });
 
+  test('a logo for the printer\'s memory, under a key, and the command that prints it', async () => {
+    const { page } = session;
+    await page.selectOption('#printer', 'escpos-nv');
+    await page.fill('#nv-key', 'K9');
+    await waitForShown(page, { printer: 'escpos-nv', key: 'K9' });
+    assertSameAsCli(await shown(page), ['--width', '200', '--height', '50', '--colors',
+      'black,red', '--brightness', '4'], readFileSync(LOGO), undefined,
+    ['--printer', 'escpos-nv', '--key', 'K9']);
+    const command = await page.evaluate(async () => [...new Uint8Array(await (await fetch(
+      document.querySelector('#download-nv-print').href)).arrayBuffer())]);
+    const tool = withTempDir((dir) => {
+      execFileSync(LOGOIMG, ['nv-print', '--key', 'K9', join(dir, 'nv.bin')]);
+      return new Uint8Array(readFileSync(join(dir, 'nv.bin')));
+    });
+    assert.ok(sameBytes(Uint8Array.from(command), tool));
+    await page.selectOption('#printer', 'escpos-graphics');
+  });
+
   test('a screenshot of the preview', async () => {
     const { page } = session;
     await page.fill('#height', '');
     await page.fill('#brightness', '3');
     await page.check('input[name="width"][value="576"]');
-    await waitForShown(page, { width: 576, height: 360, brightness: 3, colors: ['black', 'red'] });
+    await waitForShown(page, { width: 576, height: 360, brightness: 3, colors: ['black', 'red'],
+      printer: 'escpos-graphics' });
     mkdirSync(dirname(SCREENSHOT), { recursive: true });
     await page.screenshot({ path: SCREENSHOT, fullPage: true });
   });
@@ -127,7 +172,7 @@ describe('the preview page in Chromium', () => {
     await page.setInputFiles('#file', { name: 'drawn.png', mimeType: 'image/png', buffer });
     await waitForShown(page, { name: 'drawn.png' });
     assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
-      'black,red'], buffer, 'drawn.png');
+      'black,red'], buffer, 'drawn.png', ['--printer', 'escpos-graphics']);
   });
 
   test('a damaged file is named in words and the last good preview stays', async () => {

@@ -1,0 +1,116 @@
+// The module's printer streams against the logoimg tool's: `encode` as `logoimg encode`, for
+// every format, on logo bitmaps of one and two colours and on sources of other depths;
+// refusals as a status with the encoder's sentence; `nvPrint` as `logoimg nv-print`.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { before, describe, test } from 'node:test';
+
+import { BMPSUITE, LOGOIMG, ROOT, generatedSources, loadModule, runCli, sameBytes,
+  withTempDir } from './support.mjs';
+
+const logoBmp = () => new Uint8Array(readFileSync(join(ROOT, 'examples/logo.bmp')));
+
+describe('printer streams', () => {
+  let dz;
+  let sources;
+  before(async () => {
+    dz = await loadModule();
+    const logo = logoBmp();
+    sources = [
+      ['one-colour logo', dz.logo(logo, { width: 200, height: 125 }).bytes],
+      ['black + red logo', dz.logo(logo, { width: 200, height: 125, colors: ['black', 'red'] }).bytes],
+      ['red + blue logo', dz.logo(logo, { width: 97, height: 61, colors: ['red', 'blue'],
+        halftone: 'diffusion' }).bytes],
+      ['24-bit picture', generatedSources().find((s) => s.name === 'gen-24bit-64x40').bytes],
+      ['4-bit run-length picture', generatedSources().find((s) => s.name === 'gen-4bit-rle-33x17').bytes],
+      ['8-bit suite picture', new Uint8Array(readFileSync(join(BMPSUITE, 'g/pal8.bmp')))],
+    ];
+  });
+
+  test('encode gives the tool\'s bytes, or its refusal, for every format', () => {
+    const variants = [
+      [{}, []],
+      [{ secondColor: 'none' }, ['--second-color', 'none']],
+      [{ secondColor: 'blue' }, ['--second-color', 'blue']],
+      [{ secondColor: 0x00ff00 }, ['--second-color', '0x00FF00']],
+    ];
+    const differences = [];
+    let refused = 0;
+    for (const [name, source] of sources) {
+      for (const printer of dz.PRINTER_FORMATS) {
+        for (const [options, args] of variants) {
+          const keyed = printer === 'escpos-nv' ? [{ key: 'A~' }, ['--key', 'A~']] : [{}, []];
+          const mine = dz.encode(source, { printer, ...options, ...keyed[0] });
+          const tool = runCli(['encode', '--printer', printer, ...args, ...keyed[1]], source);
+          if (mine.status === 0) {
+            if (tool.status !== 0 || !sameBytes(mine.bytes, tool.bytes)) {
+              differences.push(`${name} ${printer} ${JSON.stringify(options)}: the tool ${tool.status}`);
+            }
+          } else {
+            ++refused;
+            // The tool refuses the same with a usage error and writes nothing.
+            if (mine.status !== 18 || tool.status !== 2 || tool.bytes !== null || mine.bytes !== null ||
+                !/prints one colour/.test(mine.message)) {
+              differences.push(`${name} ${printer} ${JSON.stringify(options)}: module ` +
+                `${mine.status} '${mine.message}', the tool ${tool.status}`);
+            }
+          }
+        }
+      }
+    }
+    assert.deepEqual(differences, []);
+    assert.ok(refused > 0, 'the one-colour formats refuse the two-colour logos');
+  });
+
+  test('a picture beyond a format\'s limit is refused with the limit in words', () => {
+    const wide = dz.resize(logoBmp(), { width: 2100, height: 4 }).bytes;
+    const result = dz.encode(wide, { printer: 'escpos-graphics', secondColor: 'none' });
+    assert.equal(result.status, 18);
+    assert.equal(result.bytes, null);
+    assert.match(result.message, /2047 dots across, the picture has 2100/);
+    assert.equal(runCli(['encode', '--printer', 'escpos-graphics', '--second-color', 'none'], wide)
+      .status, 2);
+  });
+
+  test('a file the loader refuses keeps its status', () => {
+    for (const [bytes, status] of [[new Uint8Array(0), 52], [logoBmp().subarray(0, 3000), 52]]) {
+      const result = dz.encode(bytes, { printer: 'zpl' });
+      assert.deepEqual(result, { status, bytes: null, message: dz.describeStatus(status) });
+      assert.equal(runCli(['encode', '--printer', 'zpl'], bytes).status, status);
+    }
+  });
+
+  test('nvPrint gives the tool\'s command', () => {
+    for (const key of ['L1', ' ~', 'Zz']) {
+      const tool = withTempDir((dir) => {
+        execFileSync(LOGOIMG, ['nv-print', '--key', key, join(dir, 'out.bin')]);
+        return new Uint8Array(readFileSync(join(dir, 'out.bin')));
+      });
+      const mine = dz.nvPrint({ key });
+      assert.equal(mine.status, 0);
+      assert.ok(sameBytes(mine.bytes, tool), key);
+    }
+    assert.ok(sameBytes(dz.nvPrint().bytes, dz.nvPrint({ key: 'L1' }).bytes));
+  });
+
+  test('wrong options are TypeErrors that name them', () => {
+    const source = sources[0][1];
+    const table = [
+      [{}, /encode\.printer: required/],
+      [{ printer: 'escpos' }, /encode\.printer: expected one of escpos-raster/],
+      [{ printer: 'escpos-nv', key: 'L' }, /encode\.key/],
+      [{ printer: 'escpos-nv', key: 'Lé' }, /encode\.key/],
+      [{ printer: 'escpos-nv', key: 12 }, /encode\.key/],
+      [{ printer: 'zpl', key: 'L1' }, /encode\.key: applies to printer escpos-nv only/],
+      [{ printer: 'zpl', secondColor: 'pink' }, /encode\.secondColor/],
+      [{ printer: 'zpl', colors: ['red'] }, /encode\.colors: unknown option/],
+    ];
+    for (const [options, message] of table) {
+      assert.throws(() => dz.encode(source, options), { name: 'TypeError', message },
+        JSON.stringify(options));
+    }
+    assert.throws(() => dz.nvPrint({ key: 'L11' }), { name: 'TypeError', message: /nvPrint\.key/ });
+  });
+});
