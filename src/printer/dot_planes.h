@@ -35,7 +35,7 @@ Planes PlanesFromRgb24(std::span<const uint8_t> image, std::optional<uint32_t> s
 
 // True when the colour table of a 1-, 4- or 8-bit bitmap file holds `color` (0x00BBGGRR, top
 // byte ignored) and another colour that is not white, as the 8-bit logo bitmap of two print
-// colours does. The table is its biClrUsed entries (all 2^bits when 0) before bfOffBits;
+// colours does when one of them is `color`. The table is its biClrUsed entries (all 2^bits when 0) before bfOffBits;
 // other depths have none.
 bool ColorTableIsTwoColor(std::span<const uint8_t> file, uint32_t color);
 

@@ -22,7 +22,7 @@ namespace printer = dedovezir::printer;
 using dedovezir::Status;
 
 const char* const kPrinterOptionsHelp =
-    "  --printer FORMAT  write the printer's command stream instead of a bitmap:\n"
+    "  --printer FORMAT  the printer command stream to write:\n"
     "                      escpos-raster    ESC/POS GS v 0, bands of 255 rows (most receipt\n"
     "                                       printers)\n"
     "                      escpos-column    ESC/POS ESC *, 24-dot strips (old printers)\n"
@@ -48,11 +48,12 @@ constexpr const char* kEncodeHelp =
     "logo bitmap written by 'logoimg logo' or the library) to DST, or to standard output\n"
     "when DST is '-'. White (0xFFFFFF) prints nothing; every other pixel prints.\n"
     "\n"
-    "A bitmap is two-colour when its colour table holds the second colour (as the 8-bit\n"
-    "logo bitmap of two print colours does) or any pixel has it. The two-colour formats\n"
-    "print its pixels of the second colour in the second colour (red on two-colour paper)\n"
-    "and every other pixel in the first (black); the one-colour formats refuse it, unless\n"
-    "--second-color none prints every pixel in the one colour.\n"
+    "A bitmap is two-colour when its colour table or its pixels hold both the second\n"
+    "colour and another colour that prints (as the 8-bit logo bitmap of black and red\n"
+    "does). The two-colour formats print its pixels of the second colour in the second\n"
+    "colour (red on two-colour paper) and every other pixel in the first (black); the\n"
+    "one-colour formats refuse it, unless --second-color none prints every pixel in the\n"
+    "one colour. A bitmap whose only print colour is the second colour is one colour.\n"
     "\n"
     "Options:\n"
     "%s"
