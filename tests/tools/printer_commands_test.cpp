@@ -138,6 +138,10 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
   const std::string dots = Write("dots.bmp", OneBit(16, 8));
   const std::string wide = Write("wide.bmp", OneBit(2048, 1));
   const std::string tall = Write("tall.bmp", OneBit(8, 1663));
+  // One dot beyond the width each command's size field holds, and beyond a label.
+  const std::string rasterWide = Write("raster-wide.bmp", OneBit(524281, 1));
+  const std::string columnWide = Write("column-wide.bmp", OneBit(65536, 1));
+  const std::string labelTall = Write("label-tall.bmp", OneBit(8, 32001));
   const std::string redDots = Write("red.bmp", Make24(4, 2, [](int32_t x, int32_t) {
     return x == 1 ? kRed : x == 2 ? kBlack : kWhite;
   }));
@@ -162,6 +166,11 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
       {logoimg::RunEncode, {"--printer", "zpl", "--second-color", "pink", dots}, 2, "pink"},
       {logoimg::RunEncode, {"--printer", "escpos-graphics", wide}, 2, "at most 2047 dots across"},
       {logoimg::RunEncode, {"--printer", "escpos-nv", tall}, 2, "at most 1662 rows"},
+      {logoimg::RunEncode, {"--printer", "escpos-raster", rasterWide}, 2, "at most 524280 dots"},
+      {logoimg::RunEncode, {"--printer", "escpos-column", columnWide}, 2, "at most 65535 dots"},
+      {logoimg::RunEncode, {"--printer", "star-line", columnWide}, 2, "at most 65535 dots"},
+      {logoimg::RunEncode, {"--printer", "zpl", columnWide}, 2, "at most 32000 dots across"},
+      {logoimg::RunEncode, {"--printer", "zpl", labelTall}, 2, "at most 32000 rows"},
       {logoimg::RunEncode, {"--printer", "escpos-raster", redDots}, 2, "--second-color none"},
       {logoimg::RunEncode, {"--printer", "star-line", redDots}, 2, "star-line prints one colour"},
       {logoimg::RunEncode, {"--printer", "zpl", work_.File("absent.bmp")}, 17, "cannot read"},
