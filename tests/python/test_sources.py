@@ -132,3 +132,21 @@ print("ok")
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "ok"
+
+
+@pytest.mark.skipif(not hasattr(dedovezir._native, "decode_png"),
+                    reason="this build decodes PNG files with Pillow")
+def test_png_of_16_bits_and_a_colour_key_decode_as_logoimg_does(tmp_path):
+    # libspng keeps the high byte of 16-bit samples (Pillow would clip them) and applies a
+    # grey colour key as transparency.
+    grey = (np.arange(WIDTH * HEIGHT, dtype=np.uint32).reshape(HEIGHT, WIDTH) * 61 % 65536)
+    image = Image.fromarray(grey.astype(np.uint16), "I;16")
+    rows = [[(v >> 8,) * 3 for v in row] for row in grey.tolist()]
+    assert dedovezir.logo(png_bytes(image), **OPTIONS).bmp == expected(rgb24(rows))
+
+    keyed = Image.fromarray((grey >> 8).astype(np.uint8), "L")
+    path = tmp_path / "keyed.png"
+    keyed.save(path, "PNG", transparency=int(grey[0, 0] >> 8))
+    rows = [[(255,) * 3 if v >> 8 == grey[0, 0] >> 8 else (v >> 8,) * 3 for v in row]
+            for row in grey.tolist()]
+    assert dedovezir.logo(path, **OPTIONS).bmp == expected(rgb24(rows))

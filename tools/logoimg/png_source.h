@@ -19,12 +19,6 @@ bool IsPngPath(const std::string& path);
 // line and the status (the exit code) that the conversion gives the same file, printed.
 int ReadPngSize(const std::string& path, int32_t& width, int32_t& height);
 
-// One colour channel over white: out = (c * a + 255 * (255 - a) + 127) / 255, rounded to
-// nearest, so alpha 255 keeps c and alpha 0 gives white.
-constexpr uint8_t OverWhite(uint8_t channel, uint8_t alpha) {
-  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 // RunExport for a PNG source: decodes it (any colour type and bit depth, interlaced or not),
 // writes it as a bottom-up 24-bit bitmap under a unique name in the system temporary
 // directory, runs `fn` on that file and removes it again on every path. A PNG that cannot

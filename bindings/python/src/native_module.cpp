@@ -13,6 +13,9 @@
 #include "api/kept_output.h"
 #include "api/logo_api.h"
 #include "bitmap/rgb_bitmap.h"
+#if defined(DEDOVEZIR_HAVE_SPNG)
+#include "png/png_bitmap.h"
+#endif
 #include "printer/dot_planes.h"
 #include "printer/printer_encoder.h"
 
@@ -172,6 +175,35 @@ py::tuple NvPrintCommand(const std::optional<std::string>& key) {
   return PrinterResult(dedovezir::printer::NvPrintCommand(*nvKey));
 }
 
+#if defined(DEDOVEZIR_HAVE_SPNG)
+// A PNG file's bytes as a 24-bit bitmap file, as logoimg decodes them: (0, "", bytes), or
+// (status, reason, None) with SourceError for a broken file and MemoryError for one too large.
+py::tuple DecodePng(const py::bytes& png) {
+  const std::string_view bytes = png;
+  dedovezir::png::PngBitmap decoded;
+  {
+    py::gil_scoped_release unlocked;
+    decoded = dedovezir::png::DecodePng(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  }
+  switch (decoded.failure) {
+    case dedovezir::png::Failure::kNone:
+      return py::make_tuple(LOGOIMG_SUCCESS, "",
+                            py::bytes(reinterpret_cast<const char*>(decoded.file.data()),
+                                      decoded.file.size()));
+    case dedovezir::png::Failure::kBroken:
+      return py::make_tuple(LOGOIMG_ERR_SOURCE, "not an intact PNG file (" + decoded.reason + ")",
+                            py::none());
+    case dedovezir::png::Failure::kTooLarge:
+      return py::make_tuple(LOGOIMG_ERR_MEMORY,
+                            "a " + std::to_string(decoded.width) + " x " +
+                                std::to_string(decoded.height) + " PNG is too large for a bitmap",
+                            py::none());
+    default: return py::make_tuple(LOGOIMG_ERR_MEMORY, decoded.reason, py::none());
+  }
+}
+#endif
+
 std::vector<std::string> PrinterFormats() {
   std::vector<std::string> names;
   for (const dedovezir::printer::Format format : dedovezir::printer::AllFormats()) {
@@ -196,6 +228,9 @@ PYBIND11_MODULE(_native, module) {
              py::arg("key"));
   module.def("nv_print_command", &NvPrintCommand, py::arg("key"));
   module.def("printer_formats", &PrinterFormats);
+#if defined(DEDOVEZIR_HAVE_SPNG)
+  module.def("decode_png", &DecodePng, py::arg("png"));
+#endif
   module.def("encode_rgb", &EncodeRgb, py::arg("width"), py::arg("height"), py::arg("pixels"),
              py::arg("row_bytes"), py::arg("channels"));
 }
