@@ -125,7 +125,8 @@ struct FailureCase {
 class ExtractCommandFailure : public ExtractCommand,
                               public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ExtractCommandFailure, ReturnsItsStatusLeavesNoBlockAndKeepsTheDestination) {
+// Each failure returns its status, leaves no block behind and keeps the destination.
+TEST_P(ExtractCommandFailure, FailsCleanly) {
   const FailureCase& c = GetParam();
   const uint32_t key = kRedValue;
   const LogoImgParam param = ExtractParam(6, 4, 256, 1, &key);

@@ -73,7 +73,8 @@ class FaultWalk : public ::testing::TestWithParam<WalkCase> {
   std::string destination = dir.File("out.bmp");
 };
 
-TEST_P(FaultWalk, EveryCallAtEveryPointFailsCleanlyAndTheNextCallWorks) {
+// Every call at every fault point fails cleanly, and the next call works.
+TEST_P(FaultWalk, EveryCallFailsCleanly) {
   const WalkCase& c = GetParam();
   test::WriteFileBytes(source, Source(c, 0));
   test::WriteFileBytes(earlierSource, Source(c, 77));
@@ -145,7 +146,7 @@ TEST_P(FaultWalk, EveryCallAtEveryPointFailsCleanlyAndTheNextCallWorks) {
 // Failures that need no fault point: a missing source, one that is not a bitmap, one whose
 // image cannot be a block, a target beyond any block, a palette beyond any block. An earlier
 // output of the command is still whole after each.
-TEST_P(FaultWalk, AnEarlierOutputSurvivesFailuresOfEveryKind) {
+TEST_P(FaultWalk, EarlierOutputSurvives) {
   const WalkCase& c = GetParam();
   test::WriteFileBytes(earlierSource, Source(c, 77));
   ASSERT_EQ(test::Call(c.call.fn, earlierSource, c.call.param, destination), LOGOIMG_SUCCESS);

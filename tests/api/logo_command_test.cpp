@@ -235,7 +235,7 @@ class LogoCommandFaults : public LogoCommand, public ::testing::WithParamInterfa
 
 // Every block the call takes (loader, resampler, diffusion error rows, output) and every
 // lock of one: 32, nothing left behind, the destination untouched.
-TEST_P(LogoCommandFaults, EveryAllocationAndLockFailureGivesMemoryError) {
+TEST_P(LogoCommandFaults, MemoryFailuresGiveMemoryError) {
   for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
     const uint32_t calls = CleanCalls(point);
     ASSERT_GT(calls, 0u);

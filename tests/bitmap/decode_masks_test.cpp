@@ -135,7 +135,11 @@ TEST_P(MasksRefusalTest, RefusesAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Compressions, MasksRefusalTest,
                          ::testing::Values(RefusalCase{16, 1}, RefusalCase{16, 2},
                                            RefusalCase{16, 4}, RefusalCase{32, 1},
-                                           RefusalCase{32, 2}, RefusalCase{32, 4}));
+                                           RefusalCase{32, 2}, RefusalCase{32, 4}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& param) {
+                           return DepthAndCompressionName(param.param.bits,
+                                                          param.param.compression);
+                         });
 
 // The masks are read at file bytes 54, 58 and 62 whatever the header size: behind a 108-byte
 // header they lie inside it.

@@ -143,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Compressions, PaletteRefusalTest,
                          ::testing::Values(RefusalCase{1, 1}, RefusalCase{1, 2}, RefusalCase{1, 3},
                                            RefusalCase{1, 4}, RefusalCase{4, 1}, RefusalCase{4, 3},
                                            RefusalCase{4, 4}, RefusalCase{8, 2}, RefusalCase{8, 3},
-                                           RefusalCase{8, 4}));
+                                           RefusalCase{8, 4}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& param) {
+                           return DepthAndCompressionName(param.param.bits,
+                                                          param.param.compression);
+                         });
 
 // The run-length compressions are decoded as streams, not rows.
 TEST(PaletteHandOff, Rle4SourceIsDecodedAsAStream) {

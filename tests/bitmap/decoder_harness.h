@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bitmap/decoders.h"
@@ -70,6 +71,14 @@ inline Bytes TableWithReserved(const std::vector<Rgb>& entries, uint8_t reserved
   Bytes table = ColorTable(entries);
   for (size_t i = 3; i < table.size(); i += 4) table[i] = reserved;
   return table;
+}
+
+// A depth and a compression as a short test name, e.g. "Bits8Rle4".
+inline std::string DepthAndCompressionName(uint32_t bits, uint32_t compression) {
+  static const char* const kNames[] = {"Rgb", "Rle8", "Rle4", "BitFields", "Jpeg", "Png"};
+  const std::string name = compression < 6 ? kNames[compression]
+                                           : "Compression" + std::to_string(compression);
+  return "Bits" + std::to_string(bits) + name;
 }
 
 }  // namespace dedovezir::test

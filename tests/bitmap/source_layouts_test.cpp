@@ -121,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, SourceLayoutTest,
 
 // Run-length sources behind larger headers: the colour table follows the header whatever its
 // size.
+// "Bits4Header108": the depth and the information header's size.
+std::string DepthAndHeaderName(
+    const ::testing::TestParamInfo<std::tuple<uint16_t, uint32_t>>& param) {
+  return "Bits" + std::to_string(std::get<0>(param.param)) + "Header" +
+         std::to_string(std::get<1>(param.param));
+}
+
 class RunLengthHeaderTest : public ::testing::TestWithParam<std::tuple<uint16_t, uint32_t>> {
  protected:
   TempDir dir;
@@ -149,7 +156,8 @@ TEST_P(RunLengthHeaderTest, TableFollowsTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Headers, RunLengthHeaderTest,
                          ::testing::Combine(::testing::Values<uint16_t>(4, 8),
-                                            ::testing::Values(40u, 52u, 56u, 108u, 124u)));
+                                            ::testing::Values(40u, 52u, 56u, 108u, 124u)),
+                         DepthAndHeaderName);
 
 // Bit-field masks are read at file byte 54 for every header size, so behind a larger header
 // they lie inside it.
@@ -183,7 +191,8 @@ TEST_P(BitFieldsHeaderTest, MasksAtByte54) {
 
 INSTANTIATE_TEST_SUITE_P(Headers, BitFieldsHeaderTest,
                          ::testing::Combine(::testing::Values<uint16_t>(16, 32),
-                                            ::testing::Values(40u, 52u, 56u, 108u, 124u)));
+                                            ::testing::Values(40u, 52u, 56u, 108u, 124u)),
+                         DepthAndHeaderName);
 
 }  // namespace
 }  // namespace dedovezir::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/api_call.h"
@@ -85,7 +86,10 @@ TEST_P(KeyedBitmapHeader, TenByThreeHasTheFormsSizes) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, KeyedBitmapHeader,
                          ::testing::Values(HeaderCase{2, 1, 4, 12, 62, 74},
-                                           HeaderCase{256, 8, 12, 36, 1078, 1114}));
+                                           HeaderCase{256, 8, 12, 36, 1078, 1114}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& param) {
+                           return std::string(param.param.pixelFormat == 2 ? "OneBit" : "EightBit");
+                         });
 
 TEST(KeyedBitmapHeaderCopy, FileHeaderWordsAndOtherFieldsComeFromTheInput) {
   BmpHeader extra;
@@ -173,7 +177,10 @@ TEST_P(KeyedBitmapFillIndex, UnmatchedPixelsGetTheLowByteOfTheColourCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, KeyedBitmapFillIndex,
-                         ::testing::Values(FillCase{2, 2}, FillCase{3, 3}, FillCase{258, 2}));
+                         ::testing::Values(FillCase{2, 2}, FillCase{3, 3}, FillCase{258, 2}),
+                         [](const ::testing::TestParamInfo<FillCase>& param) {
+                           return "Count" + std::to_string(param.param.colorCount);
+                         });
 
 TEST(KeyedBitmapEightBit, OneColourReadsOnlyThatColourAndLeavesEntryOneWhite) {
   // A single value: reading a second one would be caught by the address sanitizer.
@@ -307,7 +314,12 @@ TEST_P(KeyedBitmapTooLarge, SizeBeyond32BitsIsAMemoryFailure) {
 INSTANTIATE_TEST_SUITE_P(Sizes, KeyedBitmapTooLarge,
                          ::testing::Values(TooLargeCase{256, 65536, 65536},
                                            TooLargeCase{2, 524288, 65536},
-                                           TooLargeCase{2, INT32_MAX, 32}));
+                                           TooLargeCase{2, INT32_MAX, 32}),
+                         [](const ::testing::TestParamInfo<TooLargeCase>& param) {
+                           const TooLargeCase& c = param.param;
+                           return std::string(c.pixelFormat == 2 ? "OneBit" : "EightBit") +
+                                  std::to_string(c.width) + "x" + std::to_string(c.height);
+                         });
 
 }  // namespace
 }  // namespace dedovezir::test

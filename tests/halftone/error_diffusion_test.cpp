@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
 #include "support/pixel_area.h"
@@ -291,7 +293,11 @@ TEST_P(ErrorDiffusionFaultTest, ErrorRowFailureWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ErrorDiffusionFaultTest,
-                         ::testing::Values(fault::Point::Allocate, fault::Point::Lock));
+                         ::testing::Values(fault::Point::Allocate, fault::Point::Lock),
+                         [](const ::testing::TestParamInfo<fault::Point>& param) {
+                           return std::string(param.param == fault::Point::Allocate ? "Allocate"
+                                                                                    : "Lock");
+                         });
 
 }  // namespace
 }  // namespace dedovezir

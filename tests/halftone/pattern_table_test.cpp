@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace dedovezir {
 namespace {
@@ -41,7 +42,12 @@ TEST_P(PatternTableTest, FillsColoursAndLeavesSpareByte) {
 INSTANTIATE_TEST_SUITE_P(Scales, PatternTableTest,
                          ::testing::Values(ScaleCase{1, kScale1}, ScaleCase{255, kScale255},
                                            ScaleCase{0, kScale255}, ScaleCase{2, kScale255},
-                                           ScaleCase{-1, kScale255}, ScaleCase{256, kScale255}));
+                                           ScaleCase{-1, kScale255}, ScaleCase{256, kScale255}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
+                           const int32_t scale = param.param.scale;
+                           return (scale < 0 ? "ScaleMinus" : "Scale") +
+                                  std::to_string(scale < 0 ? -scale : scale);
+                         });
 
 }  // namespace
 }  // namespace dedovezir
