@@ -9,7 +9,9 @@ set(rank_tone 2)
 set(rank_halftone 2)
 set(rank_extract 2)
 set(rank_printer 2)
+set(rank_png 2)
 set(rank_api 3)
+set(rank_wasm 4)
 
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/src"
      "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.c" "${SOURCE_DIR}/src/*.cpp")
