@@ -152,4 +152,15 @@ SourceHeader ProbeSource(const PathChar* path) {
   return {Status::Success, source.width, source.height};
 }
 
+SourceHeader ProbeSourceBytes(std::span<const uint8_t> file) {
+  // A block holds at most 32-bit sizes; a larger file is never loaded whole.
+  if (file.size() > UINT32_MAX) return {Status::MemoryError, 0, 0};
+  DecoderSource source{};
+  uint32_t bits = 0;
+  const Status checked =
+      CheckHeader(file.data(), static_cast<uint32_t>(file.size()), source, bits);
+  if (checked != Status::Success) return {checked, 0, 0};
+  return {Status::Success, source.width, source.height};
+}
+
 }  // namespace dedovezir

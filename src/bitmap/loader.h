@@ -1,6 +1,9 @@
 // The loader: any supported source bitmap as a bottom-up 24-bit image with rows at byte 54.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "platform/block_result.h"
 #include "platform/path_char.h"
 #include "platform/status.h"
@@ -30,5 +33,8 @@ struct SourceHeader {
   int32_t height;
 };
 SourceHeader ProbeSource(const PathChar* path);
+
+// The same for a source file's bytes in memory (the header refusals alone).
+SourceHeader ProbeSourceBytes(std::span<const uint8_t> file);
 
 }  // namespace dedovezir

@@ -92,19 +92,26 @@ PngBitmap Decode(Attach attach) {
 
 }  // namespace
 
-PngBitmap DecodePng(std::FILE* file) {
-  return Decode([file](spng_ctx* ctx) { return spng_set_png_file(ctx, file); });
+namespace {
+
+auto FromFile(std::FILE* file) {
+  return [file](spng_ctx* ctx) { return spng_set_png_file(ctx, file); };
 }
 
-PngBitmap DecodePng(std::span<const uint8_t> bytes) {
-  return Decode([bytes](spng_ctx* ctx) {
-    return spng_set_png_buffer(ctx, bytes.data(), bytes.size());
-  });
+auto FromBytes(std::span<const uint8_t> bytes) {
+  return [bytes](spng_ctx* ctx) { return spng_set_png_buffer(ctx, bytes.data(), bytes.size()); };
 }
 
-PngBitmap ReadPngHeader(std::FILE* file) {
-  const Decoder decoder;
-  return ReadHeader(decoder, [file](spng_ctx* ctx) { return spng_set_png_file(ctx, file); });
+}  // namespace
+
+PngBitmap DecodePng(std::FILE* file) { return Decode(FromFile(file)); }
+
+PngBitmap DecodePng(std::span<const uint8_t> bytes) { return Decode(FromBytes(bytes)); }
+
+PngBitmap ReadPngHeader(std::FILE* file) { return ReadHeader(Decoder(), FromFile(file)); }
+
+PngBitmap ReadPngHeader(std::span<const uint8_t> bytes) {
+  return ReadHeader(Decoder(), FromBytes(bytes));
 }
 
 }  // namespace dedovezir::png

@@ -34,5 +34,6 @@ PngBitmap DecodePng(std::span<const uint8_t> bytes);
 
 // The header alone: width and height (1 to 2^31 - 1 each) are set on success.
 PngBitmap ReadPngHeader(std::FILE* file);
+PngBitmap ReadPngHeader(std::span<const uint8_t> bytes);
 
 }  // namespace dedovezir::png

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ void ExpectProbeAgreesWithLoad(const std::string& path) {
   const BlockBalance balance;
   const SourceHeader probe = ProbeSource(U16(path).c_str());
   EXPECT_TRUE(balance.Balanced());
+  // The bytes of a readable file tell the same as the file.
+  if (probe.status != Status::SourceError) {
+    const std::optional<Bytes> file = ReadFileBytes(path);
+    ASSERT_TRUE(file);
+    const SourceHeader fromBytes = ProbeSourceBytes(*file);
+    EXPECT_EQ(fromBytes.status, probe.status);
+    EXPECT_EQ(fromBytes.width, probe.width);
+    EXPECT_EQ(fromBytes.height, probe.height);
+  }
   const Loaded loaded = LoadSourcePath(path);
   if (probe.status != Status::Success) {
     EXPECT_EQ(static_cast<int32_t>(probe.status), loaded.status);

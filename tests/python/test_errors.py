@@ -37,15 +37,21 @@ def scratch(tmp_path, monkeypatch):
     (lambda d: dedovezir.logo(b"BM" + bytes(60)), dedovezir.FormatError, 52),
     (lambda d: dedovezir.resize(layout("rgb24", 9, 9)[:80], width=3, height=3),
      dedovezir.FormatError, 52),
-    (lambda d: dedovezir.brightness(rle_claiming(60000, 60000)), dedovezir.OutOfMemoryError, 32),
+    (lambda d: dedovezir.brightness(rle_claiming(60000, 60000), max_pixels=10**10),
+     dedovezir.OutOfMemoryError, 32),
+    (lambda d: dedovezir.brightness(rle_claiming(20000, 5001)), dedovezir.FormatError, 52),
+    (lambda d: dedovezir.logo(d / "wide.png", width=5, height=5, max_pixels=99),
+     dedovezir.FormatError, 52),
     (lambda d: dedovezir.logo(np.broadcast_to(np.zeros((1, 1, 3), np.uint8), (70000, 70000, 3))),
      dedovezir.OutOfMemoryError, 32),
     (lambda d: dedovezir.logo(GOOD, width=70000, height=70000), dedovezir.OutOfMemoryError, 32),
 ], ids=["missing-bmp", "missing-png", "not-bmp-name", "broken-png", "damaged-header",
-        "truncated-rows", "huge-rle", "huge-array", "huge-target"])
+        "truncated-rows", "huge-rle", "rle-over-the-pixel-limit", "png-over-the-pixel-limit",
+        "huge-array", "huge-target"])
 def test_statuses(tmp_path, call, error, status):
     (tmp_path / "logo.txt").write_bytes(GOOD)
     (tmp_path / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n" + bytes(30))
+    Image.new("RGB", (100, 1)).save(tmp_path / "wide.png")
     with pytest.raises(error) as raised:
         call(tmp_path)
     assert raised.value.status == status
@@ -55,7 +61,13 @@ def test_statuses(tmp_path, call, error, status):
 
 def test_memory_status_is_also_a_memory_error():
     with pytest.raises(MemoryError):
-        dedovezir.brightness(rle_claiming(60000, 60000))
+        dedovezir.brightness(rle_claiming(60000, 60000), max_pixels=10**10)
+
+
+def test_pixel_limit_names_the_option_and_passes_at_the_limit():
+    with pytest.raises(dedovezir.FormatError, match="limit of 20000; max_pixels"):
+        dedovezir.resize(rle_claiming(200, 101), width=2, height=2, max_pixels=20000)
+    assert dedovezir.resize(layout("rle8", 200, 100), width=2, height=2, max_pixels=20000)
 
 
 @pytest.mark.parametrize("call,error,name", [
@@ -82,6 +94,8 @@ def test_memory_status_is_also_a_memory_error():
     (lambda: dedovezir.logo(np.zeros((4, 4, 3), np.float32)), TypeError, "uint8"),
     (lambda: dedovezir.logo(np.zeros((0, 4, 3), np.uint8)), ValueError, "empty"),
     (lambda: dedovezir.logo(Image.new("RGB", (0, 0))), ValueError, "empty"),
+    (lambda: dedovezir.logo(GOOD, max_pixels=0), ValueError, "max_pixels"),
+    (lambda: dedovezir.logo(GOOD, max_pixels=1.5), TypeError, "max_pixels"),
 ], ids=lambda value: value if isinstance(value, str) else None)
 def test_options(call, error, name):
     with pytest.raises(error, match=name):

@@ -54,7 +54,7 @@ __all__ = [
     "logo", "resize", "brightness", "extract", "run", "Bitmap", "Logo", "LogoImgParam",
     "Error", "SourceError", "ParamError", "DestinationError", "OutOfMemoryError",
     "CreateError", "FormatError", "EXPORTS", "STATUS_NAMES", "PRINTER_FORMATS",
-    "nv_print_command",
+    "nv_print_command", "DEFAULT_MAX_PIXELS",
 ]
 
 # ---------------------------------------------------------------------------------------
@@ -146,9 +146,10 @@ _MESSAGES = {
 }
 
 
-def _error(status: int, detail: str = "") -> Error:
+def _error(status: int, detail: str = "", message: str = "") -> Error:
+    """The exception for `status`: its usual message (or `message`) with the detail."""
     cls = _ERRORS.get(status, Error)
-    message = _MESSAGES.get(status, "the library failed")
+    message = message or _MESSAGES.get(status, "the library failed")
     if detail:
         message = f"{message}: {detail}"
     return cls(f"{message} ({STATUS_NAMES.get(status, 'unknown status')}, {status})", status)
@@ -455,23 +456,40 @@ def _from_pil(image: "PIL.Image.Image") -> bytes:
     return _rgb_file(width, height, rgb.tobytes(), 3)
 
 
-def _decode_png(data: bytes, what: str) -> bytes:
+#: The largest source file picture, in pixels, that the commands take unless ``max_pixels``
+#: says otherwise; as in ``logoimg``: far beyond any printer logo, and a guard against files of
+#: a few bytes that claim a canvas of gigabytes.
+DEFAULT_MAX_PIXELS = 100_000_000
+
+
+def _check_limit(what: str, width: int, height: int, max_pixels: int) -> None:
+    if width * height > max_pixels:
+        raise _error(ERR_FORMAT, message=f"{what} is {width} x {height} pixels, more than the "
+                     f"limit of {max_pixels}; max_pixels= raises it")
+
+
+def _decode_png(data: bytes, what: str, max_pixels: int) -> Tuple[bytes, Tuple[int, int]]:
     decode = getattr(_native, "decode_png", None)
     if decode is not None:
-        status, detail, file = decode(data)
-        if status != SUCCESS:
-            raise _error(status, f"{what}: {detail}")
-        return file
+        # The header first, so that the limit is held before any pixel memory is taken.
+        for header_only in (True, False):
+            status, detail, file, width, height = decode(data, header_only)
+            if status != SUCCESS:
+                raise _error(status, f"{what}: {detail}")
+            if header_only:
+                _check_limit(what, width, height, max_pixels)
+        return file, (width, height)
     try:
         from PIL import Image
     except ImportError:
         raise _error(ERR_SOURCE, f"{what}: this build reads no PNG files without Pillow") from None
     try:
         image = Image.open(io.BytesIO(data))
+        _check_limit(what, *image.size, max_pixels)
         image.load()
     except (OSError, SyntaxError, ValueError) as error:
         raise _error(ERR_SOURCE, f"{what} is not an intact PNG file ({error})") from None
-    return _from_pil(image)
+    return _from_pil(image), image.size
 
 
 def _is_instance_of(value: Any, module: str, name: str) -> bool:
@@ -480,7 +498,24 @@ def _is_instance_of(value: Any, module: str, name: str) -> bool:
     return loaded is not None and isinstance(value, getattr(loaded, name))
 
 
-def _prepare(source: SourceType) -> _Prepared:
+def _probed(what: str, path: Optional[str], file: Optional[bytes],
+            max_pixels: int) -> Tuple[int, int]:
+    """The size of a bitmap source, read as the library's load reads it (so a source it
+    refuses raises the status the command would give), held against the limit."""
+    status, width, height = _native.probe_source(
+        None if path is None else _library_path(path), file)
+    if status != SUCCESS:
+        raise _error(status, what if path is not None else "")
+    _check_limit(what, width, height, max_pixels)
+    return width, height
+
+
+def _prepare(source: SourceType, max_pixels: Any) -> Tuple[_Prepared, Tuple[int, int]]:
+    """The source ready for an export, and its width and height."""
+    if isinstance(max_pixels, bool) or not isinstance(max_pixels, int):
+        raise TypeError(f"max_pixels must be an int, not {type(max_pixels).__name__}")
+    if max_pixels < 1:
+        raise ValueError(f"max_pixels must be a whole number of 1 or more, not {max_pixels}")
     if isinstance(source, (str, os.PathLike)):
         path = os.fspath(source)
         if not isinstance(path, str):
@@ -491,38 +526,19 @@ def _prepare(source: SourceType) -> _Prepared:
                     data = file.read()
             except OSError as error:
                 raise _error(ERR_SOURCE, f"'{path}': {error.strerror}") from None
-            return _decode_png(data, f"'{path}'")
-        return path
+            return _decode_png(data, f"'{path}'", max_pixels)
+        return path, _probed(f"'{path}'", path, None, max_pixels)
     if isinstance(source, (bytes, bytearray, memoryview)):
         data = bytes(source)
         if data.startswith(_PNG_SIGNATURE):
-            return _decode_png(data, "the PNG bytes")
-        return data
+            return _decode_png(data, "the PNG bytes", max_pixels)
+        return data, _probed("the bitmap bytes", None, data, max_pixels)
     if _is_instance_of(source, "PIL.Image", "Image"):
-        return _from_pil(source)
+        return _from_pil(source), source.size
     if _is_instance_of(source, "numpy", "ndarray"):
-        return _from_array(source)
+        return _from_array(source), (source.shape[1], source.shape[0])
     raise TypeError("source must be a path, the bytes of a BMP or PNG file, a Pillow image "
                     f"or a NumPy array, not {type(source).__name__}")
-
-
-def _source_size(source: _Prepared) -> Tuple[int, int]:
-    """The width and height in a bitmap's header, as the logoimg tool reads them."""
-    if isinstance(source, str):
-        try:
-            with open(source, "rb") as file:
-                header = file.read(26)
-        except OSError as error:
-            raise _error(ERR_SOURCE, f"'{source}': {error.strerror}") from None
-    else:
-        header = source[:26]
-    if len(header) == 26:
-        width, height = _i32(header, 18), _i32(header, 22)
-        if height < 0 and height != -(1 << 31):
-            height = -height
-        if width > 0 and height > 0:
-            return width, height
-    raise _error(ERR_FORMAT, "its header gives no size")
 
 
 def _convert(command: int, source: _Prepared, record: LogoImgParam) -> bytes:
@@ -614,7 +630,8 @@ def _level(name: str, value: Any) -> int:
 
 def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[int] = None,
          colors: Union[ColorType, Sequence[ColorType]] = ("black",),
-         halftone: Union[str, int] = "dither", brightness: int = 3) -> Logo:
+         halftone: Union[str, int] = "dither", brightness: int = 3,
+         max_pixels: int = DEFAULT_MAX_PIXELS) -> Logo:
     """Converts a picture into a logo for printing in one or two colours.
 
     The picture is resized (when ``width`` or ``height`` differ from its own size; each
@@ -632,6 +649,9 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     default) or ``"diffusion"`` (error diffusion), or 0, 1, 2.
 
     ``brightness``: 1 to 5; 1 and 2 lighten the mid-tones, 3 leaves them, 4 and 5 darken.
+
+    ``max_pixels``: a source file whose picture has more pixels raises ``FormatError``
+    before it is decoded (``logoimg --max-pixels``; default ``DEFAULT_MAX_PIXELS``).
     """
     width = _size("width", width, False)
     height = _size("height", height, False)
@@ -642,41 +662,43 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
                           "as black", stacklevel=2)
     method = _halftone(halftone)
     level = _level("brightness", brightness)
-    prepared = _prepare(source)
-    if width is None or height is None:
-        own_width, own_height = _source_size(prepared)
-        width = own_width if width is None else width
-        height = own_height if height is None else height
+    prepared, (own_width, own_height) = _prepare(source, max_pixels)
+    width = own_width if width is None else width
+    height = own_height if height is None else height
     record = LogoImgParam(width=width, height=height, colorCount=len(print_colors),
                           colors=print_colors, halftone=method, brightness=level)
     return Logo(_convert(_LOGO, prepared, record))
 
 
-def resize(source: SourceType, *, width: int, height: int) -> Bitmap:
+def resize(source: SourceType, *, width: int, height: int,
+           max_pixels: int = DEFAULT_MAX_PIXELS) -> Bitmap:
     """Resizes a picture to ``width`` x ``height``, as a 24-bit bitmap. Every output pixel
-    is a copy of one source pixel, so hard edges and exact colours survive."""
+    is a copy of one source pixel, so hard edges and exact colours survive. ``max_pixels``
+    as in ``logo()``."""
     record = LogoImgParam(width=_size("width", width, True), height=_size("height", height, True))
-    return Bitmap(_convert(_RESIZE, _prepare(source), record))
+    return Bitmap(_convert(_RESIZE, _prepare(source, max_pixels)[0], record))
 
 
-def brightness(source: SourceType, *, level: int = 3) -> Bitmap:
+def brightness(source: SourceType, *, level: int = 3,
+               max_pixels: int = DEFAULT_MAX_PIXELS) -> Bitmap:
     """Applies the brightness curve (``level`` 1 to 5, 3 leaves the mid-tones) and then
     auto-levels (each colour channel stretched to the full range), as a 24-bit bitmap of
-    the picture's own size."""
+    the picture's own size. ``max_pixels`` as in ``logo()``."""
     record = LogoImgParam(brightness=_level("level", level))
-    return Bitmap(_convert(_BRIGHTNESS, _prepare(source), record))
+    return Bitmap(_convert(_BRIGHTNESS, _prepare(source, max_pixels)[0], record))
 
 
 def extract(source: SourceType, *, width: int, height: int,
             keys: Union[ColorType, Sequence[ColorType]], format: int = 2,
-            other_index: Optional[int] = None) -> Logo:
+            other_index: Optional[int] = None, max_pixels: int = DEFAULT_MAX_PIXELS) -> Logo:
     """Resizes a picture and keeps the pixels equal to a key colour exactly; every other
     pixel becomes white.
 
     ``format`` 2: a 1-bit bitmap (key colour, white), exactly one key. ``format`` 256: an
     8-bit bitmap (first key, second key, then white), one or two keys. ``other_index``
     (8-bit form): the palette index of the pixels that match no key, modulo 256; by default
-    2 with two keys and 1 with one key. Keys are colours as in ``logo()``.
+    2 with two keys and 1 with one key. Keys are colours as in ``logo()``, and
+    ``max_pixels`` too.
     """
     record = LogoImgParam(width=_size("width", width, True), height=_size("height", height, True))
     if isinstance(format, bool) or not isinstance(format, int):
@@ -690,4 +712,4 @@ def extract(source: SourceType, *, width: int, height: int,
     # Always two entries: a colour count of 2 or more reads the second, white unless given.
     record.colors = key_colors + [0xFFFFFF] * (2 - len(key_colors))
     record.pixelFormat = format
-    return Logo(_convert(_EXTRACT, _prepare(source), record))
+    return Logo(_convert(_EXTRACT, _prepare(source, max_pixels)[0], record))

@@ -12,6 +12,7 @@
 
 #include "api/kept_output.h"
 #include "api/logo_api.h"
+#include "bitmap/loader.h"
 #include "bitmap/rgb_bitmap.h"
 #if defined(DEDOVEZIR_HAVE_SPNG)
 #include "png/png_bitmap.h"
@@ -83,6 +84,22 @@ py::tuple RunExport(int command, const std::optional<py::bytes>& path,
   return py::make_tuple(LOGOIMG_SUCCESS,
                         py::bytes(reinterpret_cast<const char*>(output.block.data()),
                                   output.length));
+}
+
+// What the load finds of a source before decoding it, from the file `path` names or from the
+// file bytes `file`: (status, width, height), the status the export's load would give.
+py::tuple ProbeSource(const std::optional<py::bytes>& path, const std::optional<py::bytes>& file) {
+  dedovezir::SourceHeader header{};
+  if (file) {
+    const std::string_view bytes = *file;
+    header = dedovezir::ProbeSourceBytes(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  } else {
+    const std::u16string source = path ? LibraryPath(*path) : std::u16string();
+    py::gil_scoped_release unlocked;
+    header = dedovezir::ProbeSource(source.c_str());
+  }
+  return py::make_tuple(static_cast<int32_t>(header.status), header.width, header.height);
 }
 
 // A read-only view of a contiguous buffer, released when dropped.
@@ -176,31 +193,38 @@ py::tuple NvPrintCommand(const std::optional<std::string>& key) {
 }
 
 #if defined(DEDOVEZIR_HAVE_SPNG)
-// A PNG file's bytes as a 24-bit bitmap file, as logoimg decodes them: (0, "", bytes), or
-// (status, reason, None) with SourceError for a broken file and MemoryError for one too large.
-py::tuple DecodePng(const py::bytes& png) {
+// A PNG file's bytes as a 24-bit bitmap file, as logoimg decodes them, or with `headerOnly`
+// its header alone: (status, reason, bitmap bytes or None, width, height). SourceError for a
+// broken file, MemoryError for one too large for a bitmap; width and height are 0 until the
+// header has been read, and the bytes are b"" for the header alone.
+py::tuple DecodePng(const py::bytes& png, bool headerOnly) {
+  using dedovezir::png::Failure;
   const std::string_view bytes = png;
+  const std::span input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   dedovezir::png::PngBitmap decoded;
   {
     py::gil_scoped_release unlocked;
-    decoded = dedovezir::png::DecodePng(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    decoded = headerOnly ? dedovezir::png::ReadPngHeader(input) : dedovezir::png::DecodePng(input);
   }
+  int32_t status = LOGOIMG_ERR_MEMORY;
+  std::string reason = decoded.reason;
+  py::object file = py::none();
   switch (decoded.failure) {
-    case dedovezir::png::Failure::kNone:
-      return py::make_tuple(LOGOIMG_SUCCESS, "",
-                            py::bytes(reinterpret_cast<const char*>(decoded.file.data()),
-                                      decoded.file.size()));
-    case dedovezir::png::Failure::kBroken:
-      return py::make_tuple(LOGOIMG_ERR_SOURCE, "not an intact PNG file (" + decoded.reason + ")",
-                            py::none());
-    case dedovezir::png::Failure::kTooLarge:
-      return py::make_tuple(LOGOIMG_ERR_MEMORY,
-                            "a " + std::to_string(decoded.width) + " x " +
-                                std::to_string(decoded.height) + " PNG is too large for a bitmap",
-                            py::none());
-    default: return py::make_tuple(LOGOIMG_ERR_MEMORY, decoded.reason, py::none());
+    case Failure::kNone:
+      status = LOGOIMG_SUCCESS;
+      file = py::bytes(reinterpret_cast<const char*>(decoded.file.data()), decoded.file.size());
+      break;
+    case Failure::kBroken:
+      status = LOGOIMG_ERR_SOURCE;
+      reason = "not an intact PNG file (" + decoded.reason + ")";
+      break;
+    case Failure::kTooLarge:
+      reason = std::to_string(decoded.width) + " x " + std::to_string(decoded.height) +
+               " pixels, too large for a bitmap";
+      break;
+    case Failure::kMemory: break;
   }
+  return py::make_tuple(status, reason, file, decoded.width, decoded.height);
 }
 #endif
 
@@ -228,8 +252,9 @@ PYBIND11_MODULE(_native, module) {
              py::arg("key"));
   module.def("nv_print_command", &NvPrintCommand, py::arg("key"));
   module.def("printer_formats", &PrinterFormats);
+  module.def("probe_source", &ProbeSource, py::arg("path"), py::arg("file"));
 #if defined(DEDOVEZIR_HAVE_SPNG)
-  module.def("decode_png", &DecodePng, py::arg("png"));
+  module.def("decode_png", &DecodePng, py::arg("png"), py::arg("header_only") = false);
 #endif
   module.def("encode_rgb", &EncodeRgb, py::arg("width"), py::arg("height"), py::arg("pixels"),
              py::arg("row_bytes"), py::arg("channels"));
