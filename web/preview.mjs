@@ -3,6 +3,7 @@
 import loadDedovezir from './dedovezir.mjs';
 
 const HALFTONES = ['grey', 'dither', 'diffusion'];
+const METHOD_NAMES = { grey: 'Grey levels', dither: 'Ordered dither', diffusion: 'Error diffusion' };
 const MAX_DOTS = 10000;
 
 const $ = (selector) => document.querySelector(selector);
@@ -248,6 +249,17 @@ function wireControls() {
   showNvPrint();
 }
 
+function makeFigures() {
+  const template = $('#result-template');
+  for (const halftone of HALFTONES) {
+    const figure = template.content.firstElementChild.cloneNode(true);
+    figure.dataset.halftone = halftone;
+    figure.querySelector('.method').textContent = METHOD_NAMES[halftone];
+    results.append(figure);
+  }
+}
+
+makeFigures();
 try {
   window.dedovezir = await loadDedovezir();
   wireControls();
