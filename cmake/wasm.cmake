@@ -38,8 +38,7 @@ target_link_options(dedovezir_wasm PRIVATE
   ${DEDOVEZIR_WASM_CATCH}
   "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,_QORLogoImgExtractPix,_DedovezirEncode,_DedovezirNvPrint,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS"
-  -sINCOMING_MODULE_JS_API=wasmBinary,locateFile
-  -sFILESYSTEM=1)
+  -sINCOMING_MODULE_JS_API=wasmBinary,locateFile)
 
 set(DEDOVEZIR_WEB_FILES
   ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/dedovezir.mjs

@@ -2,7 +2,7 @@
 //
 //   import loadDedovezir from 'dedovezir';
 //   const dz = await loadDedovezir();
-//   const { status, bytes } = dz.logo(bmpBytes, { width: 576, colors: ['black', 'red'] });
+//   const { status, bytes } = dz.logo(bmpBytes, { width: 576, height: 360, colors: ['black', 'red'] });
 //
 // `dz.run` calls one of the four exports with a parameter record of exactly the library's
 // fields; the wrappers `logo`, `resize`, `brightness` and `extract` take the logoimg tool's
