@@ -1,10 +1,17 @@
 #include "halftone/error_diffusion.h"
 
 #include <cstddef>
-#include <utility>
+#include <cstring>
 
 #include "halftone/pattern_table.h"
 #include "platform/memory_block.h"
+
+// Rows in flight need 16-bit lanes eight to a register; without SSE2 (or in WebAssembly,
+// where SSE2 is only emulated) every row runs on its own.
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#define DEDOVEZIR_DIFFUSION_WAVEFRONT 1
+#include <emmintrin.h>
+#endif
 
 namespace dedovezir {
 
@@ -25,6 +32,9 @@ constexpr int32_t Divisor() {
 }
 constexpr int32_t kDivisor = Divisor();  // 48
 
+constexpr int32_t kNext = DiffusionKernel[0][3];   // the next pixel's share
+constexpr int32_t kAfter = DiffusionKernel[0][4];  // the one after
+
 // The pattern index of each combination of steps [blue 0/1][green 0/1][red 0..3].
 struct StepIndex {
   uint8_t of[2][2][4];
@@ -39,23 +49,6 @@ StepIndex BuildStepIndex() {
     index.of[entry[0] / 255][entry[1] / 255][entry[2] / 85] = static_cast<uint8_t>(k);
   }
   return index;
-}
-
-// The weighted errors that the two rows before reach a row with, for the three channels of
-// each entry side by side (entry e, channel c at 3 e + c): out for entries 2 to width + 1,
-// from the errors of the previous row (`last`) and of the row before it (`older`), each with
-// two zero entries of margin at either end. Kernel column j carries an error j - 2 entries
-// to the right, so entry e collects column j from entry e + 2 - j.
-void SumEarlierRows(const int16_t* last, const int16_t* older, int16_t* out, size_t width) {
-  const int32_t* k1 = DiffusionKernel[1];
-  const int32_t* k2 = DiffusionKernel[2];
-  for (size_t i = 0; i < 3 * width; ++i) {
-    const int16_t* a = last + i;
-    const int16_t* b = older + i;
-    out[i + 6] = static_cast<int16_t>(
-        k1[0] * a[12] + k1[1] * a[9] + k1[2] * a[6] + k1[3] * a[3] + k1[4] * a[0] +
-        k2[0] * b[12] + k2[1] * b[9] + k2[2] * b[6] + k2[3] * b[3] + k2[4] * b[0]);
-  }
 }
 
 // Every error lies in -127 .. 127: with errors that small, an accumulator (12 of them with
@@ -99,60 +92,73 @@ constexpr RedSteps BuildRedSteps() {
   return r;
 }
 
-}  // namespace
+// The weighted errors that the two rows before reach `count` pixels of a row with, the three
+// channels of each pixel side by side (pixel i, channel c at 3 i + c), times `Scale` plus
+// `Offset`. `last` and `older` point at the entry of the first pixel's left neighbour two
+// to the left (entry x for pixel x, as the rows keep pixel x at entry x + 2). Kernel column
+// j carries an error j - 2 entries to the right, so entry e collects column j from entry
+// e + 2 - j.
+template <int32_t Scale, int32_t Offset>
+void SumEarlierRows(const int16_t* last, const int16_t* older, int16_t* out, size_t count) {
+  const int32_t* k1 = DiffusionKernel[1];
+  const int32_t* k2 = DiffusionKernel[2];
+  for (size_t i = 0; i < 3 * count; ++i) {
+    const int16_t* a = last + i;
+    const int16_t* b = older + i;
+    const int32_t sum =
+        k1[0] * a[12] + k1[1] * a[9] + k1[2] * a[6] + k1[3] * a[3] + k1[4] * a[0] +
+        k2[0] * b[12] + k2[1] * b[9] + k2[2] * b[6] + k2[3] * b[3] + k2[4] * b[0];
+    out[i] = static_cast<int16_t>(Scale * sum + Offset);
+  }
+}
 
-int32_t ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height,
-                       int32_t width, size_t stride, const uint8_t (*channelMaps)[256]) {
+// What every row needs: the channel maps and the tables, and where the rows go.
+struct Diffusion {
+  const uint8_t* source;
+  uint8_t* destination;
+  int32_t height;
+  size_t width;
+  size_t stride;
+  size_t levelStride;
+  const uint8_t (*maps)[256];
+  StepIndex index;
+};
+
+// Error rows: width + 4 entries of three channels, pixel x at entry x + 2, the two entries at
+// either end zero margins. Errors pushed past either edge or below the last row are dropped,
+// so they are never stored and the margins stay zero.
+size_t RowEntries(size_t width) { return 3 * (width + 4); }
+
+// Row y on its own, from the errors of the two rows before (`last`, `older`), its own errors
+// into `errors`. Per channel the nearest step is found on its own (by comparison for blue
+// and green, by lookup for red): the pattern colours are every combination of the steps and
+// the distance is a sum over the channels, so the nearest pattern is the nearest step in
+// each channel. The midpoints between steps are not whole numbers, so there are no ties.
+void DiffuseRow(const Diffusion& d, int32_t y, const int16_t* last, const int16_t* older,
+                int16_t* errors) {
   static constexpr Quotients kQuotients = BuildQuotients();
   const int8_t* const quotient = kQuotients.of + kMaxSum;
   static constexpr RedSteps kRedSteps = BuildRedSteps();
   const uint8_t* const redStep = kRedSteps.step - kLowestAdjusted;
   const int8_t* const redError = kRedSteps.error - kLowestAdjusted;
-  const StepIndex index = BuildStepIndex();
-  uint8_t identity[3][256];
-  if (channelMaps == nullptr) {
-    for (int c = 0; c < 3; ++c) {
-      for (int v = 0; v < 256; ++v) identity[c][v] = static_cast<uint8_t>(v);
-    }
-    channelMaps = identity;
-  }
-  const uint8_t* mapBlue = channelMaps[0];
-  const uint8_t* mapGreen = channelMaps[1];
-  const uint8_t* mapRed = channelMaps[2];
+  const uint8_t* mapBlue = d.maps[0];
+  const uint8_t* mapGreen = d.maps[1];
+  const uint8_t* mapRed = d.maps[2];
 
-  // Three rows of width + 4 entries of three channels, pixel x at entry x + 2, the two
-  // entries at either end zero margins: the errors of the previous row, those of the row
-  // before it, and what both of them add up to for the current row. Each row's own errors
-  // take the place of the oldest row once its sums are made. Errors pushed past either edge
-  // or below the last row are dropped, so they are never stored. The entries are 16-bit and
-  // fill half of the block, which keeps the size it has for 32-bit ones.
-  const uint64_t pixels = width > 0 ? static_cast<uint64_t>(width) : 0;
-  const size_t rowEntries = static_cast<size_t>(3 * (pixels + 4));
-  platform::OwnedBlock block = platform::OwnedBlock::Allocate(36 * (pixels + 4));
-  if (!block) return 0;
-  uint8_t* memory = block.Lock();
-  if (memory == nullptr) return 0;
-  int16_t* last = reinterpret_cast<int16_t*>(memory);
-  int16_t* older = last + rowEntries;
-  int16_t* const sums = older + rowEntries;
-
-  // Per channel the nearest step is found on its own (by comparison for blue and green, by
-  // lookup for red): the pattern colours are every combination of the steps and the
-  // distance is a sum over the channels, so the nearest pattern is the nearest step in each
-  // channel. The midpoints between steps are not whole numbers, so there are no ties.
-  constexpr int32_t kNext = DiffusionKernel[0][3];   // the next pixel's share
-  constexpr int32_t kAfter = DiffusionKernel[0][4];  // the one after
-  const size_t levelStride = static_cast<size_t>((pixels + 3) & ~uint64_t{3});
-  for (int32_t y = 0; y < height; ++y) {
-    SumEarlierRows(last, older, sums, static_cast<size_t>(pixels));
-    const uint8_t* in = source + static_cast<size_t>(y) * stride;
-    uint8_t* levels = destination + static_cast<size_t>(y) * levelStride;
-    const int16_t* sum = sums + 6;
-    int16_t* error = older + 6;
-    // Errors of the two pixels before, which the current row's weights pass on; as wide as
-    // a pointer, since the sums they go into index tables.
-    ptrdiff_t b1 = 0, b2 = 0, g1 = 0, g2 = 0, r1 = 0, r2 = 0;
-    for (size_t x = 0; x < pixels; ++x, in += 3, sum += 3, error += 3) {
+  const uint8_t* in = d.source + static_cast<size_t>(y) * d.stride;
+  uint8_t* levels = d.destination + static_cast<size_t>(y) * d.levelStride;
+  int16_t* error = errors + 6;
+  // Errors of the two pixels before, which the current row's weights pass on; as wide as
+  // a pointer, since the sums they go into index tables.
+  ptrdiff_t b1 = 0, b2 = 0, g1 = 0, g2 = 0, r1 = 0, r2 = 0;
+  // The earlier rows' sums a stretch at a time, so that they stay in the first-level cache.
+  constexpr size_t kStretch = 128;
+  int16_t sums[3 * kStretch];
+  for (size_t x0 = 0; x0 < d.width; x0 += kStretch) {
+    const size_t count = d.width - x0 < kStretch ? d.width - x0 : kStretch;
+    SumEarlierRows<1, 0>(last + 3 * x0, older + 3 * x0, sums, count);
+    const int16_t* sum = sums;
+    for (size_t x = x0; x < x0 + count; ++x, in += 3, sum += 3, error += 3) {
       const ptrdiff_t ab = mapBlue[in[0]] + quotient[sum[0] + kNext * b1 + kAfter * b2];
       const ptrdiff_t ag = mapGreen[in[1]] + quotient[sum[1] + kNext * g1 + kAfter * g2];
       const ptrdiff_t ar = mapRed[in[2]] + quotient[sum[2] + kNext * r1 + kAfter * r2];
@@ -168,16 +174,392 @@ int32_t ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t heig
       error[0] = static_cast<int16_t>(b1);
       error[1] = static_cast<int16_t>(g1);
       error[2] = static_cast<int16_t>(r1);
-      levels[x] = index.of[blue][green][red];
+      levels[x] = d.index.of[blue][green][red];
     }
-    std::swap(last, older);
   }
+}
+
+#ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
+
+// Several rows in flight, each kLag pixels behind the row above. A pixel needs the errors of
+// the row above up to two pixels to its right; kLag leaves room to gather the inputs of the
+// next stretch of kStretch pixels (the earlier rows' sums and the mapped source) while the
+// current one is diffused, so that the registers never wait for the stores that gathered
+// them, and is a whole number of stretches, so that every row's stretches begin at its
+// first pixel. The rows go two to a register, three 16-bit channels and a spare lane each:
+// a register carries six channel chains at once, and two registers twelve.
+constexpr int32_t kPairs = 2;
+constexpr int32_t kRowsInFlight = 2 * kPairs;
+constexpr size_t kStretch = 16;
+constexpr size_t kLag = 3 * kStretch;
+static_assert(kLag >= 2 * kStretch + 2 && kLag % kStretch == 0);
+
+// Per pixel, the register works on w = 2 m + 12192, where m is the sum of weighted errors a
+// channel has collected (-6096 .. 6096, so w is 0 .. 24384 and never negative), and takes
+// u = w + 94 when m is negative. Then u / 96 = m / 48 toward zero, plus 127, and u / 96 is
+// a multiply-high by 43691 and a shift by 6 for every u up to 24478.
+constexpr int32_t kSumOffset = 2 * kMaxSum;  // 12192 = 96 x 127
+constexpr int32_t kNegativeBias = 94;
+constexpr int32_t kReciprocal = 43691;
+constexpr int32_t kReciprocalShift = 6;
+
+constexpr bool QuotientsByMultiplyHold() {
+  for (int32_t m = -kMaxSum; m <= kMaxSum; ++m) {
+    const uint32_t u = static_cast<uint32_t>(2 * m + kSumOffset + (m < 0 ? kNegativeBias : 0));
+    if (((u * kReciprocal) >> (16 + kReciprocalShift)) !=
+        static_cast<uint32_t>(m / kDivisor + 127)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(QuotientsByMultiplyHold());
+
+// The inputs of kStretch pixels of one row in flight, channels side by side: the earlier
+// rows' sums as 2 m + 12192 and the mapped source bytes less 127. One spare entry, as a
+// register reads four lanes for three. A row that has not begun reads sums of 12192 and
+// bases of -127: adjusted values and errors of 0, so that it begins with no error before it.
+struct StretchInputs {
+  int16_t sum[3 * kStretch + 1];
+  int16_t base[3 * kStretch + 1];
+};
+
+// Where a row's errors and levels go when its stretch lies wholly or partly outside the row:
+// from here only the pixels inside are copied to the row.
+struct StretchOutputs {
+  int16_t errors[3 * kStretch + 1];
+  uint8_t levels[kStretch];
+};
+
+// The errors of the two pixels before, per pair of rows: lanes 0-2 the upper row's
+// channels, 4-6 the lower row's, 3 and 7 spare (whatever they hold never reaches a stored
+// error, a level or another lane).
+struct PairState {
+  alignas(16) int16_t e1[8];
+  alignas(16) int16_t e2[8];
+};
+
+struct Wavefront {
+  const Diffusion* d;
+  // The channel maps less 127, and the levels of two pixels by their step codes
+  // (blue + 2 green + 4 red, the upper row's in the low four bits).
+  int16_t bases[3][256];
+  uint16_t levelPair[256];
+  int32_t y0;  // the first row in flight
+  // rows[0], rows[1]: the errors of rows y0 - 2 and y0 - 1; rows[2 + k]: row y0 + k.
+  int16_t* rows[kRowsInFlight + 2];
+  StretchInputs inputs[2][kRowsInFlight];  // the current stretch's and the next one's
+  StretchOutputs aside[kRowsInFlight];
+  PairState state[kPairs];
+};
+
+void PrepareWavefront(Wavefront& f, const Diffusion& d) {
+  f.d = &d;
+  for (int c = 0; c < 3; ++c) {
+    for (int v = 0; v < 256; ++v) f.bases[c][v] = static_cast<int16_t>(d.maps[c][v] - 127);
+  }
+  for (int key = 0; key < 256; ++key) {
+    const int upper = key & 15, lower = key >> 4;
+    f.levelPair[key] = static_cast<uint16_t>(
+        d.index.of[upper & 1][(upper >> 1) & 1][upper >> 2] |
+        d.index.of[lower & 1][(lower >> 1) & 1][lower >> 2] << 8);
+  }
+}
+
+// Hides a constant from the compiler, which would otherwise turn a multiply by it into
+// several shifts and adds: more instructions, where these loops are bound by their number.
+__m128i Opaque(__m128i v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+// SumEarlierRows<2, kSumOffset> over a whole stretch, eight lanes at a time. The two kernel
+// rows differ by 2 in every column, so the sum is the lower row's weights over both rows
+// plus twice the plain sum of the row above: two multiplies per eight lanes instead of ten.
+void SumStretch(const int16_t* last, const int16_t* older, int16_t* out) {
+  static_assert(DiffusionKernel[1][0] == DiffusionKernel[2][0] + 2 &&
+                DiffusionKernel[1][1] == DiffusionKernel[2][1] + 2 &&
+                DiffusionKernel[1][2] == DiffusionKernel[2][2] + 2 &&
+                DiffusionKernel[2][0] == 1 && DiffusionKernel[2][1] == 3 &&
+                DiffusionKernel[2][2] == 5 && DiffusionKernel[2][3] == 3 &&
+                DiffusionKernel[2][4] == 1 && DiffusionKernel[1][3] == DiffusionKernel[1][1] &&
+                DiffusionKernel[1][4] == DiffusionKernel[1][0]);
+  const __m128i three = Opaque(_mm_set1_epi16(3));
+  const __m128i five = Opaque(_mm_set1_epi16(5));
+  const __m128i offset = _mm_set1_epi16(kSumOffset);
+  auto load = [](const int16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  for (size_t v = 0; v < 3 * kStretch; v += 8) {
+    const __m128i a0 = load(last + v + 12), a1 = load(last + v + 9), a2 = load(last + v + 6),
+                  a3 = load(last + v + 3), a4 = load(last + v);
+    const __m128i b0 = load(older + v + 12), b1 = load(older + v + 9),
+                  b2 = load(older + v + 6), b3 = load(older + v + 3), b4 = load(older + v);
+    const __m128i outer = _mm_add_epi16(_mm_add_epi16(a0, b0), _mm_add_epi16(a4, b4));
+    const __m128i inner = _mm_add_epi16(_mm_add_epi16(a1, b1), _mm_add_epi16(a3, b3));
+    const __m128i middle = _mm_add_epi16(a2, b2);
+    const __m128i above =
+        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(a0, a1), _mm_add_epi16(a3, a4)), a2);
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(outer, _mm_mullo_epi16(inner, three)),
+        _mm_add_epi16(_mm_mullo_epi16(middle, five), _mm_slli_epi16(above, 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + v),
+                     _mm_add_epi16(_mm_slli_epi16(sum, 1), offset));
+  }
+}
+
+// The inputs of row k for the `count` pixels from x0 (at most a stretch, all in the row).
+void GatherInputs(const Wavefront& f, StretchInputs& in, int32_t k, size_t x0, size_t count) {
+  const Diffusion& d = *f.d;
+  const int16_t* last = f.rows[k + 1] + 3 * x0;
+  const int16_t* older = f.rows[k] + 3 * x0;
+  const uint8_t* src = d.source + static_cast<size_t>(f.y0 + k) * d.stride + 3 * x0;
+  const int16_t* blue = f.bases[0];
+  const int16_t* green = f.bases[1];
+  const int16_t* red = f.bases[2];
+  int16_t* base = in.base;
+  if (count == kStretch) {
+    SumStretch(last, older, in.sum);
+    for (size_t i = 0; i < kStretch; ++i, src += 3, base += 3) {
+      base[0] = blue[src[0]];
+      base[1] = green[src[1]];
+      base[2] = red[src[2]];
+    }
+    return;
+  }
+  SumEarlierRows<2, kSumOffset>(last, older, in.sum, count);
+  for (size_t i = 0; i < count; ++i, src += 3, base += 3) {
+    base[0] = blue[src[0]];
+    base[1] = green[src[1]];
+    base[2] = red[src[2]];
+  }
+}
+
+// kStretch steps of every row in flight: at step i, row k diffuses its pixel
+// t0 + i - k kLag, storing the errors and levels through errors[k] and levels[k].
+void DiffuseStretch(Wavefront& f, const StretchInputs (&inputs)[kRowsInFlight],
+                    int16_t* const (&errors)[kRowsInFlight],
+                    uint8_t* const (&levels)[kRowsInFlight]) {
+  const __m128i sumOffset = _mm_set1_epi16(kSumOffset);
+  const __m128i negativeBias = _mm_set1_epi16(kNegativeBias);
+  const __m128i reciprocal = _mm_set1_epi16(static_cast<int16_t>(kReciprocal));
+  const __m128i twiceAfter = Opaque(_mm_set1_epi16(2 * kAfter));
+  const __m128i twiceNext = Opaque(_mm_set1_epi16(2 * kNext));
+  // a > 127 for blue and green, a > 42, 127, 212 for red; the spare lanes never step.
+  const __m128i above1 = _mm_setr_epi16(127, 127, 42, 32767, 127, 127, 42, 32767);
+  const __m128i above2 = _mm_setr_epi16(32767, 32767, 127, 32767, 32767, 32767, 127, 32767);
+  const __m128i above3 = _mm_setr_epi16(32767, 32767, 212, 32767, 32767, 32767, 212, 32767);
+  // The compare masks are -1: minus the steps, times the step sizes, and times the weights
+  // of the step code (the lower row's four bits up).
+  const __m128i stepSizes = Opaque(_mm_setr_epi16(255, 255, 85, 0, 255, 255, 85, 0));
+  const __m128i codeWeights = Opaque(_mm_setr_epi16(-1, -2, -4, 0, -16, -32, -64, 0));
+  const __m128i keepChannels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const __m128i zero = _mm_setzero_si128();
+
+  // Everything the steps touch, in locals: the level bytes they store may alias any memory
+  // the compiler cannot see to be local.
+  const uint16_t* const levelPair = f.levelPair;
+  __m128i e1[kPairs], e2[kPairs];
+  const int16_t* sums[kRowsInFlight];
+  const int16_t* bases[kRowsInFlight];
+  int16_t* out[kRowsInFlight];
+  uint8_t* level[kRowsInFlight];
+  for (int32_t k = 0; k < kRowsInFlight; ++k) {
+    sums[k] = inputs[k].sum;
+    bases[k] = inputs[k].base;
+    out[k] = errors[k];
+    level[k] = levels[k];
+  }
+  for (int32_t p = 0; p < kPairs; ++p) {
+    e1[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(f.state[p].e1));
+    e2[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(f.state[p].e2));
+  }
+  auto loadPair = [](const int16_t* upper, const int16_t* lower) {
+    const __m128d low =
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)));
+    return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(lower)));
+  };
+  for (size_t i = 0; i < kStretch; ++i) {
+    for (int32_t p = 0; p < kPairs; ++p) {
+      const int32_t upper = 2 * p;
+      const __m128i sum = loadPair(sums[upper] + 3 * i, sums[upper + 1] + 3 * i);
+      const __m128i base = loadPair(bases[upper] + 3 * i, bases[upper + 1] + 3 * i);
+      const __m128i w =
+          _mm_add_epi16(_mm_add_epi16(sum, _mm_mullo_epi16(e2[p], twiceAfter)),
+                        _mm_mullo_epi16(e1[p], twiceNext));
+      const __m128i u =
+          _mm_add_epi16(w, _mm_and_si128(_mm_cmpgt_epi16(sumOffset, w), negativeBias));
+      const __m128i adjusted = _mm_add_epi16(
+          _mm_srli_epi16(_mm_mulhi_epu16(u, reciprocal), kReciprocalShift), base);
+      const __m128i steps = _mm_add_epi16(
+          _mm_add_epi16(_mm_cmpgt_epi16(adjusted, above1), _mm_cmpgt_epi16(adjusted, above2)),
+          _mm_cmpgt_epi16(adjusted, above3));
+      const __m128i error = _mm_add_epi16(adjusted, _mm_mullo_epi16(steps, stepSizes));
+      e2[p] = e1[p];
+      e1[p] = error;
+
+      // Four lanes are stored for three: the spare one, zero, lands on the next pixel's
+      // blue, which that pixel writes next (or on the zero margin after the last).
+      const __m128d stored = _mm_castsi128_pd(_mm_and_si128(error, keepChannels));
+      _mm_storel_pd(reinterpret_cast<double*>(out[upper] + 3 * i), stored);
+      _mm_storeh_pd(reinterpret_cast<double*>(out[upper + 1] + 3 * i), stored);
+
+      // Each pixel's code is below 16 (the upper's) or a multiple of 16 below 256 (the
+      // lower's), so the byte sums of the two halves add up to the key.
+      const __m128i codes = _mm_sad_epu8(_mm_mullo_epi16(steps, codeWeights), zero);
+      const uint32_t pair = levelPair[_mm_cvtsi128_si32(codes) +
+                                      _mm_cvtsi128_si32(_mm_unpackhi_epi64(codes, codes))];
+      level[upper][i] = static_cast<uint8_t>(pair);
+      level[upper + 1][i] = static_cast<uint8_t>(pair >> 8);
+    }
+  }
+  for (int32_t p = 0; p < kPairs; ++p) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(f.state[p].e1), e1[p]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(f.state[p].e2), e2[p]);
+  }
+}
+
+// Rows y0 .. y0 + kRowsInFlight - 1 together, stretch by stretch: row k's stretch at step
+// t0 begins at its pixel t0 - k kLag.
+void DiffuseRowsInFlight(Wavefront& f) {
+  const Diffusion& d = *f.d;
+  const ptrdiff_t width = static_cast<ptrdiff_t>(d.width);
+  const ptrdiff_t stretch = static_cast<ptrdiff_t>(kStretch);
+  const ptrdiff_t lag = static_cast<ptrdiff_t>(kLag);
+  for (PairState& s : f.state) s = PairState{};
+  for (auto& buffer : f.inputs) {
+    for (StretchInputs& in : buffer) {
+      for (int16_t& v : in.sum) v = kSumOffset;
+      for (int16_t& v : in.base) v = -127;
+    }
+  }
+  auto gather = [&](StretchInputs (&inputs)[kRowsInFlight], ptrdiff_t t0) {
+    for (int32_t k = 0; k < kRowsInFlight; ++k) {
+      const ptrdiff_t x0 = t0 - k * lag;
+      if (x0 >= 0 && x0 < width) {
+        const ptrdiff_t count = width - x0 < stretch ? width - x0 : stretch;
+        GatherInputs(f, inputs[k], k, static_cast<size_t>(x0), static_cast<size_t>(count));
+      }
+    }
+  };
+  gather(f.inputs[0], 0);
+  size_t current = 0;
+  for (ptrdiff_t t0 = 0; t0 < width + (kRowsInFlight - 1) * lag; t0 += stretch, current ^= 1) {
+    gather(f.inputs[current ^ 1], t0 + stretch);
+    int16_t* errors[kRowsInFlight];
+    uint8_t* levels[kRowsInFlight];
+    for (int32_t k = 0; k < kRowsInFlight; ++k) {
+      const ptrdiff_t x0 = t0 - k * lag;
+      const bool whole = x0 >= 0 && x0 + stretch <= width;
+      errors[k] = whole ? f.rows[2 + k] + 3 * (x0 + 2) : f.aside[k].errors;
+      levels[k] = whole ? d.destination + static_cast<size_t>(f.y0 + k) * d.levelStride +
+                              static_cast<size_t>(x0)
+                        : f.aside[k].levels;
+    }
+    DiffuseStretch(f, f.inputs[current], errors, levels);
+    // A row's last stretch, when the row ends inside it.
+    for (int32_t k = 0; k < kRowsInFlight; ++k) {
+      const ptrdiff_t x0 = t0 - k * lag;
+      if (x0 >= 0 && x0 < width && x0 + stretch > width) {
+        const size_t count = static_cast<size_t>(width - x0);
+        std::memcpy(f.rows[2 + k] + 3 * (x0 + 2), f.aside[k].errors,
+                    3 * count * sizeof(int16_t));
+        std::memcpy(d.destination + static_cast<size_t>(f.y0 + k) * d.levelStride +
+                        static_cast<size_t>(x0),
+                    f.aside[k].levels, count);
+      }
+    }
+  }
+}
+
+#endif  // DEDOVEZIR_DIFFUSION_WAVEFRONT
+
+// The errors block: 36 x (width + 4) bytes, as many error rows of 16-bit entries as fit.
+constexpr size_t kErrorRows = 6;
+
+int32_t Diffuse(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
+                size_t stride, const uint8_t (*channelMaps)[256], bool rowsInFlight) {
+  uint8_t identity[3][256];
+  if (channelMaps == nullptr) {
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) identity[c][v] = static_cast<uint8_t>(v);
+    }
+    channelMaps = identity;
+  }
+  const uint64_t pixels = width > 0 ? static_cast<uint64_t>(width) : 0;
+  const Diffusion d{source,
+                    destination,
+                    height,
+                    static_cast<size_t>(pixels),
+                    stride,
+                    static_cast<size_t>((pixels + 3) & ~uint64_t{3}),
+                    channelMaps,
+                    BuildStepIndex()};
+  const size_t entries = RowEntries(d.width);
+  static_assert(kErrorRows * 3 * sizeof(int16_t) == 36);
+  platform::OwnedBlock block = platform::OwnedBlock::Allocate(36 * (uint64_t{d.width} + 4));
+  if (!block) return 0;
+  uint8_t* memory = block.Lock();
+  if (memory == nullptr) return 0;
+  int16_t* rows[kErrorRows];
+  for (size_t r = 0; r < kErrorRows; ++r) {
+    rows[r] = reinterpret_cast<int16_t*>(memory) + r * entries;
+  }
+
+  // The row kept last in rows[1], the one before in rows[0]; each new row's errors go to
+  // rows[2], which then takes the place of the oldest.
+  auto diffuseRow = [&d, &rows](int32_t y) {
+    DiffuseRow(d, y, rows[1], rows[0], rows[2]);
+    int16_t* const free = rows[0];
+    rows[0] = rows[1];
+    rows[1] = rows[2];
+    rows[2] = free;
+  };
+  int32_t y = 0;
+#ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
+  // Rows in flight write their levels while the rows above still have pixels to read; from
+  // the second set of rows on, every level byte lies below every unread source byte (the
+  // level rows are a third as long as the pixel rows). The first set runs row by row. A
+  // narrow image runs row by row throughout: the rows in flight take as many steps again
+  // as the later rows lag behind.
+  if (rowsInFlight && d.width >= 2 * (kRowsInFlight - 1) * kLag) {
+    for (; y < kRowsInFlight && y < height; ++y) diffuseRow(y);
+    Wavefront f;
+    PrepareWavefront(f, d);
+    for (; y + kRowsInFlight <= height; y += kRowsInFlight) {
+      f.y0 = y;
+      for (size_t r = 0; r < kErrorRows; ++r) f.rows[r] = rows[r];
+      DiffuseRowsInFlight(f);
+      // The two rows written last become the rows before.
+      int16_t* const oldest[2] = {rows[0], rows[1]};
+      rows[0] = rows[kErrorRows - 2];
+      rows[1] = rows[kErrorRows - 1];
+      rows[kErrorRows - 2] = oldest[0];
+      rows[kErrorRows - 1] = oldest[1];
+    }
+  }
+#else
+  (void)rowsInFlight;
+#endif
+  for (; y < height; ++y) diffuseRow(y);
   return 1;
+}
+
+}  // namespace
+
+int32_t ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height,
+                       int32_t width, size_t stride, const uint8_t (*channelMaps)[256]) {
+  return Diffuse(source, destination, height, width, stride, channelMaps, true);
 }
 
 int32_t ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height,
                        int32_t width, size_t stride) {
   return ErrorDiffusion(source, destination, height, width, stride, nullptr);
+}
+
+int32_t ErrorDiffusionRowByRow(const uint8_t* source, uint8_t* destination, int32_t height,
+                               int32_t width, size_t stride, const uint8_t (*channelMaps)[256]) {
+  return Diffuse(source, destination, height, width, stride, channelMaps, false);
 }
 
 }  // namespace dedovezir

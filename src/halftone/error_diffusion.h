@@ -14,6 +14,11 @@ namespace dedovezir {
 int32_t ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height,
                        int32_t width, size_t stride, const uint8_t (*channelMaps)[256]);
 
+// The same levels with one row at a time, as built where the registers cannot carry rows in
+// flight (no SSE2, or WebAssembly).
+int32_t ErrorDiffusionRowByRow(const uint8_t* source, uint8_t* destination, int32_t height,
+                               int32_t width, size_t stride, const uint8_t (*channelMaps)[256]);
+
 // Without maps: every byte as it is.
 int32_t ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height,
                        int32_t width, size_t stride);

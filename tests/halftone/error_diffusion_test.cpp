@@ -203,7 +203,12 @@ TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
   struct Size {
     int32_t width, height;
   };
-  std::vector<Size> sizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 7}, {4, 5}, {6, 6}, {7, 3}};
+  // Small ones, and ones wide and tall enough for rows in flight (from 288 pixels on): the
+  // first four rows alone, then sets of four, each row lagging behind the one above, with
+  // rows that end inside a stretch of 16 pixels or on its edge, and up to three rows left.
+  std::vector<Size> sizes = {{1, 1},   {1, 9},   {9, 1},   {2, 2},   {3, 7},   {4, 5},
+                             {6, 6},   {7, 3},   {45, 9},  {131, 6}, {287, 9}, {288, 8},
+                             {289, 11}, {303, 4}, {304, 5}, {333, 19}, {650, 13}};
   for (int i = 0; i < 10; ++i) {
     sizes.push_back({static_cast<int32_t>(1 + next() % 120), static_cast<int32_t>(1 + next() % 40)});
   }
@@ -230,6 +235,11 @@ TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
                                area.stride),
                 1);
       EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), expected);
+      PixelArea rowByRow = area;
+      ASSERT_EQ(ErrorDiffusionRowByRow(rowByRow.data(), rowByRow.data(), area.height,
+                                       area.width, area.stride, nullptr),
+                1);
+      EXPECT_EQ(LevelRows(rowByRow.bytes, area.width, area.height), expected);
     }
   }
 }
@@ -241,22 +251,26 @@ TEST(ErrorDiffusionTest, ChannelMapsActAsMappingTheSourceFirst) {
     maps[1][v] = static_cast<uint8_t>(v * v / 255);
     maps[2][v] = static_cast<uint8_t>((v * 5) & 255);
   }
-  const PixelArea area = test::MakeArea(23, 11, [](int32_t x, int32_t y) {
-    return Rgb{static_cast<uint8_t>(x * 11), static_cast<uint8_t>(y * 23),
-               static_cast<uint8_t>(x * y)};
-  });
-  PixelArea mapped = area;
-  for (int32_t y = 0; y < area.height; ++y) {
-    for (int32_t x = 0; x < 3 * area.width; ++x) {
-      uint8_t& byte = mapped.bytes[y * area.stride + x];
-      byte = maps[x % 3][byte];
+  // Narrow (row by row) and wide (rows in flight).
+  for (const int32_t width : {23, 300}) {
+    SCOPED_TRACE(width);
+    const PixelArea area = test::MakeArea(width, 11, [](int32_t x, int32_t y) {
+      return Rgb{static_cast<uint8_t>(x * 11), static_cast<uint8_t>(y * 23),
+                 static_cast<uint8_t>(x * y)};
+    });
+    PixelArea mapped = area;
+    for (int32_t y = 0; y < area.height; ++y) {
+      for (int32_t x = 0; x < 3 * area.width; ++x) {
+        uint8_t& byte = mapped.bytes[y * area.stride + x];
+        byte = maps[x % 3][byte];
+      }
     }
+    PixelArea inPlace = area;
+    ASSERT_EQ(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
+                             area.stride, maps),
+              1);
+    EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), ReferenceDiffusion(mapped));
   }
-  PixelArea inPlace = area;
-  ASSERT_EQ(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width, area.stride,
-                           maps),
-            1);
-  EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), ReferenceDiffusion(mapped));
 }
 
 TEST(ErrorDiffusionTest, WritesOnlyTheLevelBytes) {
