@@ -105,10 +105,10 @@ void SumEarlierRows(const int16_t* last, const int16_t* older, int16_t* out, siz
   for (size_t i = 0; i < 3 * count; ++i) {
     const int16_t* a = last + i;
     const int16_t* b = older + i;
-    const int32_t sum =
-        k1[0] * a[12] + k1[1] * a[9] + k1[2] * a[6] + k1[3] * a[3] + k1[4] * a[0] +
-        k2[0] * b[12] + k2[1] * b[9] + k2[2] * b[6] + k2[3] * b[3] + k2[4] * b[0];
-    out[i] = static_cast<int16_t>(Scale * sum + Offset);
+    out[i] = static_cast<int16_t>(
+        Scale * (k1[0] * a[12] + k1[1] * a[9] + k1[2] * a[6] + k1[3] * a[3] + k1[4] * a[0] +
+                 k2[0] * b[12] + k2[1] * b[9] + k2[2] * b[6] + k2[3] * b[3] + k2[4] * b[0]) +
+        Offset);
   }
 }
 
@@ -130,12 +130,13 @@ struct Diffusion {
 size_t RowEntries(size_t width) { return 3 * (width + 4); }
 
 // Row y on its own, from the errors of the two rows before (`last`, `older`), its own errors
-// into `errors`. Per channel the nearest step is found on its own (by comparison for blue
-// and green, by lookup for red): the pattern colours are every combination of the steps and
-// the distance is a sum over the channels, so the nearest pattern is the nearest step in
-// each channel. The midpoints between steps are not whole numbers, so there are no ties.
+// into `errors` (which may be `older`), with a row of `sums` to work in. Per channel the nearest step is found on
+// its own (by comparison for blue and green, by lookup for red): the pattern colours are
+// every combination of the steps and the distance is a sum over the channels, so the nearest
+// pattern is the nearest step in each channel. The midpoints between steps are not whole
+// numbers, so there are no ties.
 void DiffuseRow(const Diffusion& d, int32_t y, const int16_t* last, const int16_t* older,
-                int16_t* errors) {
+                int16_t* errors, int16_t* sums) {
   static constexpr Quotients kQuotients = BuildQuotients();
   const int8_t* const quotient = kQuotients.of + kMaxSum;
   static constexpr RedSteps kRedSteps = BuildRedSteps();
@@ -145,37 +146,37 @@ void DiffuseRow(const Diffusion& d, int32_t y, const int16_t* last, const int16_
   const uint8_t* mapGreen = d.maps[1];
   const uint8_t* mapRed = d.maps[2];
 
+  // In locals: the level bytes stored may alias any memory the compiler cannot see to be
+  // local.
+  const size_t width = d.width;
+  const StepIndex index = d.index;
+  // The sums at the entries of their pixels, so that a row of sums leaves the margins of
+  // the error row it may become as zero as it found them.
+  SumEarlierRows<1, 0>(last, older, sums + 6, width);
   const uint8_t* in = d.source + static_cast<size_t>(y) * d.stride;
   uint8_t* levels = d.destination + static_cast<size_t>(y) * d.levelStride;
+  const int16_t* sum = sums + 6;
   int16_t* error = errors + 6;
   // Errors of the two pixels before, which the current row's weights pass on; as wide as
   // a pointer, since the sums they go into index tables.
   ptrdiff_t b1 = 0, b2 = 0, g1 = 0, g2 = 0, r1 = 0, r2 = 0;
-  // The earlier rows' sums a stretch at a time, so that they stay in the first-level cache.
-  constexpr size_t kStretch = 128;
-  int16_t sums[3 * kStretch];
-  for (size_t x0 = 0; x0 < d.width; x0 += kStretch) {
-    const size_t count = d.width - x0 < kStretch ? d.width - x0 : kStretch;
-    SumEarlierRows<1, 0>(last + 3 * x0, older + 3 * x0, sums, count);
-    const int16_t* sum = sums;
-    for (size_t x = x0; x < x0 + count; ++x, in += 3, sum += 3, error += 3) {
-      const ptrdiff_t ab = mapBlue[in[0]] + quotient[sum[0] + kNext * b1 + kAfter * b2];
-      const ptrdiff_t ag = mapGreen[in[1]] + quotient[sum[1] + kNext * g1 + kAfter * g2];
-      const ptrdiff_t ar = mapRed[in[2]] + quotient[sum[2] + kNext * r1 + kAfter * r2];
-      const ptrdiff_t blue = ab >= 128;
-      const ptrdiff_t green = ag >= 128;
-      const int32_t red = redStep[ar];
-      b2 = b1;
-      g2 = g1;
-      r2 = r1;
-      b1 = ab - 255 * blue;
-      g1 = ag - 255 * green;
-      r1 = redError[ar];
-      error[0] = static_cast<int16_t>(b1);
-      error[1] = static_cast<int16_t>(g1);
-      error[2] = static_cast<int16_t>(r1);
-      levels[x] = d.index.of[blue][green][red];
-    }
+  for (size_t x = 0; x < width; ++x, in += 3, sum += 3, error += 3) {
+    const ptrdiff_t ab = mapBlue[in[0]] + quotient[sum[0] + kNext * b1 + kAfter * b2];
+    const ptrdiff_t ag = mapGreen[in[1]] + quotient[sum[1] + kNext * g1 + kAfter * g2];
+    const ptrdiff_t ar = mapRed[in[2]] + quotient[sum[2] + kNext * r1 + kAfter * r2];
+    const ptrdiff_t blue = ab >= 128;
+    const ptrdiff_t green = ag >= 128;
+    const int32_t red = redStep[ar];
+    b2 = b1;
+    g2 = g1;
+    r2 = r1;
+    b1 = ab - 255 * blue;
+    g1 = ag - 255 * green;
+    r1 = redError[ar];
+    error[0] = static_cast<int16_t>(b1);
+    error[1] = static_cast<int16_t>(g1);
+    error[2] = static_cast<int16_t>(r1);
+    levels[x] = index.of[blue][green][red];
   }
 }
 
@@ -506,14 +507,13 @@ int32_t Diffuse(const uint8_t* source, uint8_t* destination, int32_t height, int
     rows[r] = reinterpret_cast<int16_t*>(memory) + r * entries;
   }
 
-  // The row kept last in rows[1], the one before in rows[0]; each new row's errors go to
-  // rows[2], which then takes the place of the oldest.
+  // The row kept last in rows[1], the one before in rows[0]. Row by row, rows[2] holds the
+  // sums of both, and each new row's errors replace the older one's once they are summed.
   auto diffuseRow = [&d, &rows](int32_t y) {
-    DiffuseRow(d, y, rows[1], rows[0], rows[2]);
-    int16_t* const free = rows[0];
+    DiffuseRow(d, y, rows[1], rows[0], rows[0], rows[2]);
+    int16_t* const older = rows[0];
     rows[0] = rows[1];
-    rows[1] = rows[2];
-    rows[2] = free;
+    rows[1] = older;
   };
   int32_t y = 0;
 #ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
@@ -522,7 +522,7 @@ int32_t Diffuse(const uint8_t* source, uint8_t* destination, int32_t height, int
   // level rows are a third as long as the pixel rows). The first set runs row by row. A
   // narrow image runs row by row throughout: the rows in flight take as many steps again
   // as the later rows lag behind.
-  if (rowsInFlight && d.width >= 2 * (kRowsInFlight - 1) * kLag) {
+  if (rowsInFlight && d.width >= 4 * (kRowsInFlight - 1) * kLag) {
     for (; y < kRowsInFlight && y < height; ++y) diffuseRow(y);
     Wavefront f;
     PrepareWavefront(f, d);
