@@ -401,9 +401,9 @@ void DiffuseStretch(Wavefront& f, const StretchInputs (&inputs)[kRowsInFlight],
 
       // Four lanes are stored for three: the spare one, zero, lands on the next pixel's
       // blue, which that pixel writes next (or on the zero margin after the last).
-      const __m128d stored = _mm_castsi128_pd(_mm_and_si128(error, keepChannels));
-      _mm_storel_pd(reinterpret_cast<double*>(out[upper] + 3 * i), stored);
-      _mm_storeh_pd(reinterpret_cast<double*>(out[upper + 1] + 3 * i), stored);
+      const __m128i stored = _mm_and_si128(error, keepChannels);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out[upper] + 3 * i), stored);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(out[upper + 1] + 3 * i), _mm_castsi128_ps(stored));
 
       // Each pixel's code is below 16 (the upper's) or a multiple of 16 below 256 (the
       // lower's), so the byte sums of the two halves add up to the key.
