@@ -1,9 +1,11 @@
 // The four exports end to end, from a 24-bit file to a file, both in a scratch directory
-// (so mostly in the page cache: this measures the library, not the disk).
+// (so mostly in the page cache: this measures the library, not the disk); and the logo
+// conversion with its source and output in memory.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "api/kept_output.h"
 #include "api/logo_api.h"
 #include "bench_support.h"
 
@@ -50,6 +52,34 @@ BENCHMARK_CAPTURE(BM_LogoCommand, dither_1bit, LOGOIMG_HALFTONE_ORDERED_DITHER, 
 BENCHMARK_CAPTURE(BM_LogoCommand, diffusion_1bit, LOGOIMG_HALFTONE_ERROR_DIFFUSION, 1)
     ->Apply(bench::CommandSizes);
 BENCHMARK_CAPTURE(BM_LogoCommand, dither_8bit, LOGOIMG_HALFTONE_ORDERED_DITHER, 2)
+    ->Apply(bench::CommandSizes);
+
+// The same conversion with the source's bytes in memory and the output kept there, as hosts
+// that hold bytes (the Python module) run it: no file is read or written.
+void BM_LogoKeptOutput(benchmark::State& state, int32_t halftone) {
+  LogoImgParam param{};
+  param.width = bench::Width(state);
+  param.height = bench::Height(state);
+  param.colorCount = 1;
+  param.colors = kPrintColors;
+  param.halftone = halftone;
+  param.brightness = 3;
+  const auto source = bench::Encode24(bench::PictureFor(state));
+  for (auto _ : state) {
+    dedovezir::CommandOutput output;
+    const dedovezir::Status status = dedovezir::RunOnBytesKeepingOutput(
+        dedovezir::Command::Logo, std::span(source.data(), source.size()), &param, output);
+    if (status != dedovezir::Status::Success) {
+      state.SkipWithError(("status " + std::to_string(static_cast<int32_t>(status))).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(output.block.data());
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_LogoKeptOutput, dither_1bit, LOGOIMG_HALFTONE_ORDERED_DITHER)
+    ->Apply(bench::CommandSizes);
+BENCHMARK_CAPTURE(BM_LogoKeptOutput, diffusion_1bit, LOGOIMG_HALFTONE_ERROR_DIFFUSION)
     ->Apply(bench::CommandSizes);
 
 void BM_ResizeCommand(benchmark::State& state) {

@@ -41,11 +41,19 @@ inline void WriteRgb24File(uint32_t width, uint32_t height, const uint8_t* pixel
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* in = pixels + static_cast<size_t>(height - 1 - y) * rowBytes;
     uint8_t* row = out + bmp::kHeadersSize + y * stride;
-    for (uint32_t x = 0; x < width; ++x, in += channels, row += 3) {
-      const uint8_t alpha = channels == 4 ? in[3] : 255;
-      row[0] = OverWhite(in[2], alpha);  // blue
-      row[1] = OverWhite(in[1], alpha);  // green
-      row[2] = OverWhite(in[0], alpha);  // red
+    if (channels == 3) {
+      // Opaque: OverWhite(c, 255) is c itself.
+      for (uint32_t x = 0; x < width; ++x, in += 3, row += 3) {
+        row[0] = in[2];  // blue
+        row[1] = in[1];  // green
+        row[2] = in[0];  // red
+      }
+    } else {
+      for (uint32_t x = 0; x < width; ++x, in += 4, row += 3) {
+        row[0] = OverWhite(in[2], in[3]);  // blue
+        row[1] = OverWhite(in[1], in[3]);  // green
+        row[2] = OverWhite(in[0], in[3]);  // red
+      }
     }
     std::memset(row, 0, stride - 3 * size_t{width});
   }
