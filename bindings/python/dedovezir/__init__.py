@@ -319,8 +319,9 @@ class Bitmap:
             file.write(self.bmp)
 
     def to_pil(self) -> "PIL.Image.Image":
-        """The bitmap as a Pillow image (mode ``P`` with the palette for a logo, ``RGB`` for
-        24 bits). Needs Pillow."""
+        """The bitmap as Pillow reads it: mode ``1`` for a black logo, ``P`` with its palette
+        for other print colours, ``RGB`` for 24 bits (``.convert("RGB")`` gives colours
+        throughout). Needs Pillow."""
         try:
             from PIL import Image
         except ImportError as error:
