@@ -95,6 +95,7 @@ def test_pixel_limit_names_the_option_and_passes_at_the_limit():
     (lambda: dedovezir.logo(np.zeros((0, 4, 3), np.uint8)), ValueError, "empty"),
     (lambda: dedovezir.logo(Image.new("RGB", (0, 0))), ValueError, "empty"),
     (lambda: dedovezir.logo(GOOD, max_pixels=0), ValueError, "max_pixels"),
+    (lambda: dedovezir.logo("logo.bmp\0.txt"), ValueError, "NUL"),
     (lambda: dedovezir.logo(GOOD, max_pixels=1.5), TypeError, "max_pixels"),
 ], ids=lambda value: value if isinstance(value, str) else None)
 def test_options(call, error, name):

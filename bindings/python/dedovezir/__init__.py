@@ -521,6 +521,8 @@ def _prepare(source: SourceType, max_pixels: Any) -> Tuple[_Prepared, Tuple[int,
         path = os.fspath(source)
         if not isinstance(path, str):
             raise TypeError("source: a path must be a str or os.PathLike[str], not bytes")
+        if "\0" in path:
+            raise ValueError("source: a path cannot hold a NUL character")
         if path.lower().endswith(".png"):
             try:
                 with open(path, "rb") as file:

@@ -1,12 +1,13 @@
 // The native half of the Python package: the four exports with their output kept in memory,
 // the pixel conversions and the printer streams, each run with the interpreter's lock
-// released. Everything Python-shaped (names, defaults,
-// errors) lives in the package's __init__.py.
+// released. Everything Python-shaped (names, defaults, errors) lives in the package's
+// __init__.py.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
