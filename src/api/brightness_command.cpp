@@ -3,8 +3,7 @@
 #include "api/commands.h"
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
-#include "tone/auto_levels.h"
-#include "tone/brightness_curve.h"
+#include "tone/tone_tables.h"
 
 namespace dedovezir {
 
@@ -32,14 +31,18 @@ Status MakeBrightened(BlockResult loaded, const LogoImgParam& param, CommandOutp
   }
   uint8_t* pixels = image.data() + bmp::kHeadersSize;
 
-  ApplyBrightnessCurve(param.brightness, width, height, static_cast<size_t>(stride), pixels);
-
-  platform::OwnedBlock work = platform::OwnedBlock::Allocate(bmp::kHeadersSize + pixelBytes);
-  if (!work) return Status::MemoryError;
-  if (work.Lock() == nullptr) return Status::MemoryError;
-  std::memcpy(work.data(), image.data(), bmp::kHeadersSize);
-  AutoLevels(pixels, work.data() + bmp::kHeadersSize, width, height, static_cast<size_t>(stride));
-  std::memcpy(pixels, work.data() + bmp::kHeadersSize, static_cast<size_t>(pixelBytes));
+  // The curve and the levels composed into one table per channel, applied in one pass in
+  // the loaded block itself.
+  ToneTables tones;
+  BuildToneTables(param.brightness, pixels, width, height, static_cast<size_t>(stride), tones);
+  ApplyToneTables(tones, width, height, static_cast<size_t>(stride), pixels);
+  // The row padding comes out zero, as in every block the library builds.
+  const size_t rowBytes = 3 * static_cast<size_t>(width);
+  if (stride > rowBytes) {
+    for (int32_t y = 0; y < height; ++y) {
+      std::memset(pixels + static_cast<size_t>(y) * stride + rowBytes, 0, stride - rowBytes);
+    }
+  }
 
   // A 24-bit source is written as its own header says, unless that length would cut off
   // pixel rows or read past the block; then the whole block is written.

@@ -29,7 +29,9 @@ Status MakeLogo(BlockResult loaded, const LogoImgParam& param, CommandOutput& ou
   // A source of the requested size is used as loaded; any other is resampled.
   const int32_t sourceWidth = bmp::ReadI32(image.data() + bmp::kBiWidth);
   const int32_t sourceHeight = bmp::ReadI32(image.data() + bmp::kBiHeight);
-  if (sourceWidth != width || sourceHeight != height) {
+  // A smaller one in its own block.
+  if ((sourceWidth != width || sourceHeight != height) &&
+      !ResampleImageInPlace(image.data(), width, height)) {
     BlockResult resampled = ResampleImage(image.data(), width, height);
     image.Reset();
     status = resampled.TakeLocked(image);

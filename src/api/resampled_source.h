@@ -12,7 +12,9 @@ namespace dedovezir {
 
 // Takes the loaded source into `image` and resamples it into `resized`, which gets the built
 // 54-byte header for width x height. Both blocks are left locked with their owners, also on
-// failure (then `resized` may be empty); Success or the first stage's reason.
+// failure (then `resized` may be empty); Success or the first stage's reason. A target no
+// larger than the source is resampled in the loaded block, which then moves to `resized`
+// (and `image` is left empty).
 Status LoadResampled(BlockResult loaded, int32_t width, int32_t height,
                      platform::OwnedBlock& image, platform::OwnedBlock& resized);
 

@@ -69,11 +69,13 @@ inline uint64_t Stride16(uint64_t width) { return (2 * width + 2) & ~uint64_t{3}
 inline uint64_t Stride32(uint64_t width) { return 4 * width; }
 
 // Fills the 54-byte header of a built 24-bit block: the source's file header copied whole,
-// then bfSize and bfOffBits overwritten, and the information header field by field. Fields
-// not named stay as the zero-filled block left them.
+// then bfSize and bfOffBits overwritten, and the information header field by field; every
+// field not named is zero.
 inline void WriteBuilt24Header(uint8_t* block, const uint8_t* sourceFileHeader, int32_t width,
                                int32_t height) {
-  std::memcpy(block, sourceFileHeader, kFileHeaderSize);
+  // The source header may be the block's own (an image resampled in place).
+  std::memmove(block, sourceFileHeader, kFileHeaderSize);
+  std::memset(block + kFileHeaderSize, 0, kHeadersSize - kFileHeaderSize);
   const uint32_t sizeImage =
       static_cast<uint32_t>(Stride24(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height));
   WriteU32(block + kBfSize, kHeadersSize + sizeImage);

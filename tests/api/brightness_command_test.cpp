@@ -11,6 +11,8 @@
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
+#include "tone/auto_levels.h"
+#include "tone/brightness_curve.h"
 
 namespace dedovezir::test {
 namespace {
@@ -97,6 +99,45 @@ TEST_F(BrightnessCommand, Level5ThenAutoLevelsByHand) {
   EXPECT_EQ(PixelAt(out, 1, 1), (Rgb{255, 255, 28}));
   EXPECT_EQ(out[54 + 6], 0);
   EXPECT_EQ(out[54 + 8 + 7], 0);
+}
+
+// The whole output against the literal steps: the curve in place, auto-levels into a zeroed
+// work area, that area copied back over the rows. Noisy and narrow-ranged pictures, row
+// padding filled with noise in the source, every level.
+TEST_F(BrightnessCommand, EqualsTheCurveThenAutoLevelsIntoAWorkBlock) {
+  uint32_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  const struct {
+    int32_t width, height;
+    uint8_t low, span;
+  } pictures[] = {{5, 3, 0, 255}, {17, 9, 40, 90}, {64, 4, 200, 30}, {3, 1, 9, 1}};
+  for (const auto& p : pictures) {
+    Bytes file = Make24(p.width, p.height, [&](int32_t, int32_t) {
+      return Rgb{static_cast<uint8_t>(p.low + next() % (p.span + 1)),
+                 static_cast<uint8_t>(p.low + next() % (p.span + 1)),
+                 static_cast<uint8_t>(p.low + next() % (p.span + 1))};
+    });
+    const size_t stride = (3 * static_cast<size_t>(p.width) + 3) & ~size_t{3};
+    for (int32_t y = 0; y < p.height; ++y) {
+      for (size_t i = 3 * static_cast<size_t>(p.width); i < stride; ++i) {
+        file[54 + y * stride + i] = next();
+      }
+    }
+    for (int32_t level = 1; level <= 5; ++level) {
+      SCOPED_TRACE(testing::Message() << p.width << " x " << p.height << ", level " << level);
+      Bytes expected = file;
+      uint8_t* rows = expected.data() + 54;
+      ApplyBrightnessCurve(level, p.width, p.height, stride, rows);
+      Bytes work(stride * p.height, 0);
+      AutoLevels(rows, work.data(), p.width, p.height, stride);
+      std::copy(work.begin(), work.end(), expected.begin() + 54);
+      ASSERT_EQ(Run(file, Level(level)), LOGOIMG_SUCCESS);
+      EXPECT_EQ(Output(), expected);
+    }
+  }
 }
 
 TEST_F(BrightnessCommand, IgnoresTheRecordsSize) {

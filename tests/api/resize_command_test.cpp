@@ -127,7 +127,8 @@ TEST_F(ResizeCommand, TargetTooLargeForABlockIsAMemoryFailure) {
   EXPECT_FALSE(test::ReadFileBytes(destination));
 }
 
-// Every fault point on the resize path, each made to fail in turn.
+// Every fault point on the resize path, each made to fail in turn: enlarged (a second block
+// for the result) and at the source's own size (resampled in the loaded block).
 TEST_F(ResizeCommand, EachFaultPointFailsCleanly) {
   test::WriteFileBytes(source, test::Make24(5, 4, Coordinates));
   const Bytes earlier(77, 0x42);
@@ -135,39 +136,45 @@ TEST_F(ResizeCommand, EachFaultPointFailsCleanly) {
     fault::Point point;
     uint32_t nth;
     int32_t status;
+    bool enlarged;  // the point is reached only with a second block
   };
   const Case cases[] = {
-      {fault::Point::OpenRead, 1, LOGOIMG_ERR_SOURCE},
-      {fault::Point::Read, 1, LOGOIMG_ERR_SOURCE},
-      {fault::Point::Allocate, 1, LOGOIMG_ERR_MEMORY},  // the file block
-      {fault::Point::Lock, 1, LOGOIMG_ERR_MEMORY},      // the file block, in the reader
-      {fault::Point::Lock, 2, LOGOIMG_ERR_MEMORY},      // the loader's lock
-      {fault::Point::Lock, 3, LOGOIMG_ERR_MEMORY},      // the command's lock of the image
-      {fault::Point::Allocate, 2, LOGOIMG_ERR_MEMORY},  // the resized block
-      {fault::Point::Lock, 4, LOGOIMG_ERR_MEMORY},      // the resampler's lock
-      {fault::Point::Lock, 5, LOGOIMG_ERR_MEMORY},      // the command's lock of the result
-      {fault::Point::Create, 1, LOGOIMG_ERR_CREATE},
-      {fault::Point::Write, 1, LOGOIMG_ERR_CREATE},
-      {fault::Point::Rename, 1, LOGOIMG_ERR_CREATE},
+      {fault::Point::OpenRead, 1, LOGOIMG_ERR_SOURCE, false},
+      {fault::Point::Read, 1, LOGOIMG_ERR_SOURCE, false},
+      {fault::Point::Allocate, 1, LOGOIMG_ERR_MEMORY, false},  // the file block
+      {fault::Point::Lock, 1, LOGOIMG_ERR_MEMORY, false},      // the file block, in the reader
+      {fault::Point::Lock, 2, LOGOIMG_ERR_MEMORY, false},      // the loader's lock
+      {fault::Point::Lock, 3, LOGOIMG_ERR_MEMORY, false},      // the command's lock of the image
+      {fault::Point::Allocate, 2, LOGOIMG_ERR_MEMORY, true},   // the resized block
+      {fault::Point::Lock, 4, LOGOIMG_ERR_MEMORY, true},       // the resampler's lock
+      {fault::Point::Lock, 5, LOGOIMG_ERR_MEMORY, true},       // the command's lock of the result
+      {fault::Point::Create, 1, LOGOIMG_ERR_CREATE, false},
+      {fault::Point::Write, 1, LOGOIMG_ERR_CREATE, false},
+      {fault::Point::Rename, 1, LOGOIMG_ERR_CREATE, false},
   };
-  for (const Case& c : cases) {
-    test::WriteFileBytes(destination, earlier);
+  for (const bool enlarged : {true, false}) {
+    const LogoImgParam target = enlarged ? Size(7, 6) : Size(5, 4);
+    for (const Case& c : cases) {
+      if (c.enlarged && !enlarged) continue;
+      test::WriteFileBytes(destination, earlier);
+      fault::Reset();
+      fault::FailNth(c.point, c.nth);
+      const test::BlockBalance balance;
+      EXPECT_EQ(test::Call(QORLogoImgReSize, source, target, destination), c.status)
+          << static_cast<int>(c.point) << " #" << c.nth << (enlarged ? " enlarged" : "");
+      EXPECT_TRUE(balance.Balanced());
+      EXPECT_EQ(*test::ReadFileBytes(destination), earlier);
+      // Nothing but the destination is left in the directory.
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                              std::filesystem::directory_iterator()), 2);
+    }
     fault::Reset();
-    fault::FailNth(c.point, c.nth);
-    const test::BlockBalance balance;
-    EXPECT_EQ(test::Call(QORLogoImgReSize, source, Size(5, 4), destination), c.status)
-        << static_cast<int>(c.point) << " #" << c.nth;
-    EXPECT_TRUE(balance.Balanced());
-    EXPECT_EQ(*test::ReadFileBytes(destination), earlier);
-    // Nothing but the destination is left in the directory.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(test::Call(QORLogoImgReSize, source, target, destination), LOGOIMG_SUCCESS);
+    // Enlarged, the path takes two blocks and five locks, and at its own size one block and
+    // three locks: the table above covers every one.
+    EXPECT_EQ(fault::Calls(fault::Point::Allocate), enlarged ? 2u : 1u);
+    EXPECT_EQ(fault::Calls(fault::Point::Lock), enlarged ? 5u : 3u);
   }
-  fault::Reset();
-  EXPECT_EQ(test::Call(QORLogoImgReSize, source, Size(5, 4), destination), LOGOIMG_SUCCESS);
-  // The whole path takes two blocks and five locks: the table above covers every one.
-  EXPECT_EQ(fault::Calls(fault::Point::Allocate), 2u);
-  EXPECT_EQ(fault::Calls(fault::Point::Lock), 5u);
 }
 
 }  // namespace

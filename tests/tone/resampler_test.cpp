@@ -129,5 +129,54 @@ TEST(Resampler, StepBeyond32BitsKeepsItsLowBitsAndStaysInsideTheSource) {
   EXPECT_EQ(data[57], 7);
 }
 
+// A target no larger either way, resampled over its own source rows, equals the same
+// resampling into a fresh block: at the source's own size (a few runs a row), shrunk by
+// whole and odd factors (a run a pixel, copied pixel by pixel), and with the stride
+// shrinking. Noise in every byte, the row padding included, which comes out zero.
+TEST(Resampler, InPlaceEqualsAFreshBlock) {
+  struct Case {
+    int32_t sw, sh, tw, th;
+  };
+  const Case cases[] = {{1, 1, 1, 1},     {5, 4, 5, 4},     {10, 10, 10, 10}, {301, 7, 301, 7},
+                        {300, 9, 150, 4}, {97, 13, 41, 13}, {64, 5, 63, 5},   {7, 200, 7, 3},
+                        {130, 3, 129, 2}, {2, 2, 1, 1}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
+    ASSERT_TRUE(ResamplesInPlace(c.sw, c.sh, c.tw, c.th));
+    const size_t stride = bmp::Stride24(static_cast<uint32_t>(c.sw));
+    std::vector<uint8_t> image(54 + stride * c.sh);
+    for (uint8_t& b : image) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(seed >> 16);
+    }
+    bmp::WriteI32(image.data() + bmp::kBiWidth, c.sw);
+    bmp::WriteI32(image.data() + bmp::kBiHeight, c.sh);
+    platform::OwnedBlock fresh = ResampleImage(image.data(), c.tw, c.th).Take();
+    ASSERT_TRUE(fresh);
+    const uint8_t* expected = fresh.Lock();
+    ASSERT_TRUE(ResampleImageInPlace(image.data(), c.tw, c.th));
+    const size_t rows = bmp::Stride24(static_cast<uint32_t>(c.tw)) * c.th;
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 54, image.begin() + 54 + rows),
+              std::vector<uint8_t>(expected + 54, expected + 54 + rows));
+  }
+}
+
+TEST(Resampler, InPlaceOnlyForTargetsNoLargerEitherWay) {
+  EXPECT_TRUE(ResamplesInPlace(5, 4, 5, 4));
+  EXPECT_TRUE(ResamplesInPlace(5, 4, 1, 1));
+  EXPECT_FALSE(ResamplesInPlace(5, 4, 6, 4));
+  EXPECT_FALSE(ResamplesInPlace(5, 4, 5, 5));
+  EXPECT_FALSE(ResamplesInPlace(5, 4, 0, 4));
+  // Positions that could wrap are left to a fresh block.
+  EXPECT_FALSE(ResamplesInPlace(70000, 1, 2, 1));
+  std::vector<uint8_t> image(54 + 16 * 2, 0);
+  bmp::WriteI32(image.data() + bmp::kBiWidth, 5);
+  bmp::WriteI32(image.data() + bmp::kBiHeight, 2);
+  const std::vector<uint8_t> before = image;
+  EXPECT_FALSE(ResampleImageInPlace(image.data(), 6, 2));
+  EXPECT_EQ(image, before);
+}
+
 }  // namespace
 }  // namespace dedovezir
