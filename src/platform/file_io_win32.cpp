@@ -9,6 +9,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_io.h"
+#include "platform/utf16.h"
 
 namespace dedovezir::platform {
 
@@ -20,19 +21,7 @@ namespace {
 
 // The kernel would accept an unpaired surrogate and name a file no other program can type;
 // such a path is refused, as on every platform.
-bool IsValidUtf16(const PathChar* path) {
-  for (const PathChar* p = path; *p != 0; ++p) {
-    const uint32_t code = static_cast<uint16_t>(*p);
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      const uint32_t low = static_cast<uint16_t>(p[1]);
-      if (low < 0xDC00 || low > 0xDFFF) return false;
-      ++p;
-    } else if (code >= 0xDC00 && code <= 0xDFFF) {
-      return false;
-    }
-  }
-  return true;
-}
+bool IsValidUtf16(const PathChar* path) { return IsWellFormedUtf16(path); }
 
 static_assert(sizeof(wchar_t) == sizeof(PathChar), "UTF-16 code units on both sides");
 const wchar_t* Wide(const PathChar* path) { return reinterpret_cast<const wchar_t*>(path); }

@@ -2,17 +2,26 @@
 
 namespace dedovezir::platform {
 
+bool IsWellFormedUtf16(const char16_t* text) {
+  for (const char16_t* p = text; *p != 0; ++p) {
+    if (*p >= 0xD800 && *p <= 0xDBFF) {
+      if (p[1] < 0xDC00 || p[1] > 0xDFFF) return false;
+      ++p;
+    } else if (*p >= 0xDC00 && *p <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::string> Utf16ToUtf8(const char16_t* text) {
+  if (!IsWellFormedUtf16(text)) return std::nullopt;
   std::string out;
   for (const char16_t* p = text; *p != 0; ++p) {
     uint32_t code = *p;
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      const uint32_t low = p[1];
-      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    if (code >= 0xD800 && code <= 0xDBFF) {  // a high surrogate, followed by its low one
+      code = 0x10000 + ((code - 0xD800) << 10) + (p[1] - 0xDC00u);
       ++p;
-    } else if (code >= 0xDC00 && code <= 0xDFFF) {
-      return std::nullopt;
     }
     if (code < 0x80) {
       out += static_cast<char>(code);

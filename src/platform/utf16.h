@@ -12,6 +12,9 @@ namespace dedovezir::platform {
 // UTF-8 form of a zero-terminated UTF-16 string; nothing for an unpaired surrogate.
 std::optional<std::string> Utf16ToUtf8(const char16_t* text);
 
+// True when a zero-terminated UTF-16 string has no unpaired surrogate.
+bool IsWellFormedUtf16(const char16_t* text);
+
 // UTF-16 form of UTF-8 text, in any 16-bit code unit type (char16_t, or wchar_t for a Windows
 // host). Kept in the header so that a program that loads the library instead of linking it can
 // use it too. Bytes that are not well-formed UTF-8 still give some code units; nothing past

@@ -41,9 +41,11 @@ TEST(Utf16, UnpairedSurrogatesHaveNoUtf8Form) {
   const char16_t lone[] = {u'a', 0xD800, u'b', 0};
   const char16_t trailing[] = {0xDC00, 0};
   const char16_t atEnd[] = {u'a', 0xD83D, 0};
-  EXPECT_FALSE(Utf16ToUtf8(lone));
-  EXPECT_FALSE(Utf16ToUtf8(trailing));
-  EXPECT_FALSE(Utf16ToUtf8(atEnd));
+  for (const char16_t* text : {lone, trailing, atEnd}) {
+    EXPECT_FALSE(Utf16ToUtf8(text));
+    EXPECT_FALSE(IsWellFormedUtf16(text));
+  }
+  EXPECT_TRUE(IsWellFormedUtf16(u"\U0001F5A8.bmp"));
 }
 
 TEST(Utf16, ACutSequenceReadsNothingPastTheText) {
