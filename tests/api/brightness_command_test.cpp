@@ -11,6 +11,7 @@
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
+#include "support/noise.h"
 #include "tone/auto_levels.h"
 #include "tone/brightness_curve.h"
 
@@ -105,11 +106,8 @@ TEST_F(BrightnessCommand, Level5ThenAutoLevelsByHand) {
 // work area, that area copied back over the rows. Noisy and narrow-ranged pictures, row
 // padding filled with noise in the source, every level.
 TEST_F(BrightnessCommand, EqualsTheCurveThenAutoLevelsIntoAWorkBlock) {
-  uint32_t seed = 3;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<uint8_t>(seed >> 16);
-  };
+  Noise noise(3);
+  auto next = [&noise] { return noise.Byte(); };
   const struct {
     int32_t width, height;
     uint8_t low, span;

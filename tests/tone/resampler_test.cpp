@@ -4,6 +4,7 @@
 
 #include "bitmap/bitmap_format.h"
 #include "support/block_result.h"
+#include "support/noise.h"
 #include "tone/resampler.h"
 
 namespace dedovezir {
@@ -140,16 +141,13 @@ TEST(Resampler, InPlaceEqualsAFreshBlock) {
   const Case cases[] = {{1, 1, 1, 1},     {5, 4, 5, 4},     {10, 10, 10, 10}, {301, 7, 301, 7},
                         {300, 9, 150, 4}, {97, 13, 41, 13}, {64, 5, 63, 5},   {7, 200, 7, 3},
                         {130, 3, 129, 2}, {2, 2, 1, 1}};
-  uint32_t seed = 7;
+  test::Noise noise(7);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
     ASSERT_TRUE(ResamplesInPlace(c.sw, c.sh, c.tw, c.th));
     const size_t stride = bmp::Stride24(static_cast<uint32_t>(c.sw));
     std::vector<uint8_t> image(54 + stride * c.sh);
-    for (uint8_t& b : image) {
-      seed = seed * 1103515245u + 12345u;
-      b = static_cast<uint8_t>(seed >> 16);
-    }
+    for (uint8_t& b : image) b = noise.Byte();
     bmp::WriteI32(image.data() + bmp::kBiWidth, c.sw);
     bmp::WriteI32(image.data() + bmp::kBiHeight, c.sh);
     platform::OwnedBlock fresh = ResampleImage(image.data(), c.tw, c.th).Take();
