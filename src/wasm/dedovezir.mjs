@@ -155,6 +155,17 @@ function parseColor(command, name, value) {
     '(black, white, red, green, blue, or 0x00BBGGRR)');
 }
 
+// The side not given, in the source's proportions, as logoimg logo computes it: rounded half
+// up, at least 1, in exact integers (the products pass 2^53).
+function inProportion(command, name, given, ownGiven, ownOther) {
+  const other = (2n * BigInt(given) * BigInt(ownOther) + BigInt(ownGiven)) / (2n * BigInt(ownGiven));
+  if (other > BigInt(INT32_MAX)) {
+    throw new TypeError(`${command}.${name}: ${given} in this picture's proportions makes the ` +
+      `${name === 'width' ? 'height' : 'width'} more than ${INT32_MAX}; give both width and height`);
+  }
+  return other < 1n ? 1 : Number(other);
+}
+
 // One or two colours: an array, or a comma-separated list as on the command line.
 function parseColorList(command, name, value, maxCount) {
   const list = typeof value === 'string' ? value.split(',') : value;
@@ -379,7 +390,8 @@ export default async function loadDedovezir() {
     return printerResult(command, result.code, bytes, result.message);
   }
 
-  // logoimg logo: the source's own size unless given, black, ordered dither, brightness 3.
+  // logoimg logo: the source's own size unless given (one side given, the other in proportion),
+  // black, ordered dither, brightness 3.
   function logo(source, options) {
     const command = 'logo';
     checkSource(source);
@@ -398,8 +410,13 @@ export default async function loadDedovezir() {
       const size = bitmapSize(source);
       // As the tool: a header without a size is a damaged bitmap.
       if (size === null) return { status: STATUS.ERR_FORMAT, bytes: null };
-      width ??= size.width;
-      height ??= size.height;
+      if (width !== undefined) {
+        height = inProportion(command, 'width', width, size.width, size.height);
+      } else if (height !== undefined) {
+        width = inProportion(command, 'height', height, size.height, size.width);
+      } else {
+        ({ width, height } = size);
+      }
     }
     return run(LOGO_EXPORT, source, {
       width, height, colorCount: colors.length, colors, halftone, brightness, pixelFormat: 0,

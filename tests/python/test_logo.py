@@ -56,9 +56,31 @@ def test_size_defaults_to_the_sources_own(tmp_path):
     top_down = layout("rgb24-top-down", 33, 12)
     assert (dedovezir.logo(top_down).width, dedovezir.logo(top_down).height) == (33, 12)
     only_width = dedovezir.logo(top_down, width=66)
-    assert (only_width.width, only_width.height) == (66, 12)
+    assert (only_width.width, only_width.height) == (66, 24)
     array = np.array(picture(20, 8, 1), np.uint8)
     assert (dedovezir.logo(array).width, dedovezir.logo(array).height) == (20, 8)
+
+
+@pytest.mark.parametrize("size, given, both", [
+    ((100, 33), dict(width=50), (50, 17)),   # 16.5 rounds up, as logoimg logo --width 50
+    ((3, 2), dict(width=2), (2, 1)),
+    ((33, 100), dict(height=50), (17, 50)),
+    ((100, 1), dict(width=10), (10, 1)),     # never less than one row
+])
+def test_one_side_gives_the_other_as_logoimg_does(clib, tmp_path, size, given, both):
+    source = layout("rgb24", *size)
+    record = dict(width=both[0], height=both[1], colorCount=1, colors=[0], halftone=1,
+                  brightness=3)
+    assert dedovezir.logo(source, **given).bmp == clib.run("QORLogoImgProc", source, record,
+                                                           tmp_path)[1]
+
+
+def test_a_side_beyond_32_bits_asks_for_both():
+    with pytest.raises(ValueError, match="width=2147483647 .* makes the height more than "
+                                         "2147483647; give both width and height"):
+        dedovezir.logo(layout("rgb24", 1, 2), width=2147483647)
+    with pytest.raises(ValueError, match="height=1073741824 .* makes the width more than"):
+        dedovezir.logo(layout("rgb24", 2, 1), height=1073741824)
 
 
 def test_save_writes_the_bitmap(tmp_path):

@@ -9,8 +9,11 @@
 #include <unistd.h>
 #endif
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,69 @@ TEST_F(SourceStatus, ArgumentsThatAreNotUtf8AreUsageErrors) {
   const std::string accented = dir.File("caf\xC3\xA9 \xF0\x9F\x96\xA8.bmp");
   test::WriteFileBytes(accented, test::SampleSource24(12, 9, 0));
   EXPECT_EQ(RunTool(logoimg::RunLogo, {accented, destination}).status, 0);
+}
+
+// One of --width and --height gives the other in the source's proportions, rounded half up
+// and at least 1; a side that would not fit 32 bits is a usage error that asks for both.
+TEST_F(SourceStatus, OneSideOfTheLogoGivesTheOtherInTheSourcesProportions) {
+  struct Case {
+    int32_t sourceWidth, sourceHeight;
+    std::vector<std::string> args;
+    int32_t width, height;  // the logo's
+  };
+  const std::vector<Case> cases = {
+      {12, 9, {"--width", "576"}, 576, 432},
+      {12, 9, {"--height", "3"}, 4, 3},
+      {12, 9, {"--width", "5", "--height", "7"}, 5, 7},
+      {12, 9, {}, 12, 9},
+      {3, 2, {"--width", "2"}, 2, 1},      // 1.33 rounds down
+      {100, 33, {"--width", "50"}, 50, 17},  // 16.5 rounds up
+      {33, 100, {"--height", "50"}, 17, 50},
+      {100, 1, {"--width", "10"}, 10, 1},  // 0.1 is still one row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " of " + std::to_string(c.sourceWidth) + " x " +
+                 std::to_string(c.sourceHeight));
+    const std::string source = dir.File("in.bmp");
+    test::WriteFileBytes(source, test::SampleSource24(c.sourceWidth, c.sourceHeight, 0));
+    std::vector<std::string> args = c.args;
+    args.push_back(source);
+    args.push_back(destination);
+    ASSERT_EQ(RunTool(logoimg::RunLogo, args), (Outcome{0, ""}));
+    const std::optional<Bytes> logo = test::ReadFileBytes(destination);
+    ASSERT_TRUE(logo.has_value() && logo->size() >= 26);
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, logo->data() + 18, 4);
+    std::memcpy(&height, logo->data() + 22, 4);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(std::abs(height), c.height);
+  }
+
+  struct Refusal {
+    int32_t sourceWidth, sourceHeight;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {1, 2, {"--width", "2147483647"},
+       "--width 2147483647 in this picture's proportions makes the height more than 2147483647"},
+      {2, 1, {"--height", "1073741824"},
+       "--height 1073741824 in this picture's proportions makes the width more than 2147483647"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.message);
+    std::filesystem::remove(destination);
+    const std::string source = dir.File("in.bmp");
+    test::WriteFileBytes(source, test::SampleSource24(r.sourceWidth, r.sourceHeight, 0));
+    std::vector<std::string> args = r.args;
+    args.push_back(source);
+    args.push_back(destination);
+    const Outcome tool = RunTool(logoimg::RunLogo, args);
+    EXPECT_EQ(tool.status, 2);
+    EXPECT_EQ(tool.message, "logoimg logo: " + r.message +
+                                "; give both --width and --height (try 'logoimg logo --help')\n");
+    EXPECT_FALSE(std::filesystem::exists(destination));
+  }
 }
 
 TEST_F(SourceStatus, ANumberOutOfRangeSaysTheRange) {

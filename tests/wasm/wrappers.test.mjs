@@ -8,6 +8,7 @@ import { before, describe, test } from 'node:test';
 import { ROOT, generatedSources, loadModule, runCli, sameBytes } from './support.mjs';
 
 const picture = () => generatedSources().find((s) => s.name === 'gen-8bit-topdown-64x40').bytes;
+const INT32_MAX = 0x7fffffff;
 const logoBmp = () => new Uint8Array(readFileSync(join(ROOT, 'examples/logo.bmp')));
 
 // [wrapper, options, the tool's arguments]
@@ -15,6 +16,7 @@ const SAME_AS_CLI = [
   ['logo', {}, ['logo']],
   ['logo', { width: 50 }, ['logo', '--width', '50']],
   ['logo', { height: 23 }, ['logo', '--height', '23']],
+  ['logo', { width: 33 }, ['logo', '--width', '33']],
   ['logo', { width: 70, height: 33, halftone: 'grey' }, ['logo', '--width', '70', '--height', '33',
     '--halftone', 'grey']],
   ['logo', { halftone: 'diffusion', brightness: 5 }, ['logo', '--halftone', 'diffusion',
@@ -64,6 +66,24 @@ describe('the wrappers', () => {
       }
     }
     assert.deepEqual(differences, []);
+  });
+
+  test('give the side not asked for in the picture\'s proportions, as the tool does', () => {
+    const pixels = (width, height) => dz.bitmapFromPixels({ width, height,
+      data: new Uint8ClampedArray(width * height * 4).fill(90) });
+    const table = [
+      [pixels(100, 33), { width: 50 }, ['logo', '--width', '50'], { width: 50, height: 17 }],
+      [pixels(33, 100), { height: 50 }, ['logo', '--height', '50'], { width: 17, height: 50 }],
+    ];
+    for (const [source, options, args, size] of table) {
+      const mine = dz.logo(source, options);
+      assert.deepEqual(dz.bitmapSize(mine.bytes), size, JSON.stringify(options));
+      assert.ok(sameBytes(mine.bytes, runCli(args, source).bytes), JSON.stringify(options));
+    }
+    // A side beyond 32 bits: the tool's usage error, a TypeError here.
+    assert.throws(() => dz.logo(pixels(1, 2), { width: INT32_MAX }), { name: 'TypeError',
+      message: /logo\.width: .*makes the height more than 2147483647; give both width and height/ });
+    assert.equal(runCli(['logo', '--width', String(INT32_MAX)], pixels(1, 2)).status, 2);
   });
 
   test('report a source without a size as the tool does', () => {

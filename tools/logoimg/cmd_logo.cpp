@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "cli.h"
@@ -19,6 +20,10 @@ constexpr const char* kHelp =
     "stretched to the full range), reduced to 16 levels by the halftone method, and then\n"
     "thresholded block by block (42 x 42 pixels) into print colours and white.\n"
     "\n"
+    "Size: with both --width and --height the picture takes that size; with one of them\n"
+    "the other follows the picture's own proportions (rounded to the nearest pixel, at\n"
+    "least 1); with neither it keeps its own size.\n"
+    "\n"
     "Output:\n"
     "  one colour    a 1-bit bitmap: the print colour for dark pixels, white for light ones\n"
     "  two colours   an 8-bit bitmap with three palette entries: the darker of the two\n"
@@ -26,8 +31,10 @@ constexpr const char* kHelp =
     "                white for the lightest\n"
     "\n"
     "Options:\n"
-    "  --width N       output width in pixels (1 or more; default: the source's width)\n"
-    "  --height N      output height in pixels (1 or more; default: the source's height)\n"
+    "  --width N       output width in pixels (1 or more; default: the source's width,\n"
+    "                  or in proportion to --height)\n"
+    "  --height N      output height in pixels (1 or more; default: the source's height,\n"
+    "                  or in proportion to --width)\n"
     "  --colors C[,C]  one or two print colours: black, red, green, blue, or hexadecimal\n"
     "                  0x00BBGGRR (red in the low byte). Only black, red (0xFF), green\n"
     "                  (0xFF00) and blue (0xFF0000) print as themselves; any other value\n"
@@ -50,6 +57,18 @@ std::optional<int32_t> ParseHalftone(const std::string& text) {
   if (text == "dither" || text == "1") return LOGOIMG_HALFTONE_ORDERED_DITHER;
   if (text == "diffusion" || text == "2") return LOGOIMG_HALFTONE_ERROR_DIFFUSION;
   return std::nullopt;
+}
+
+// The side that was not given, in the source's proportions: given x sourceOther / sourceGiven
+// rounded half up, at least 1. Both factors are at most 2^31 - 1, so the products fit 64 bits.
+// Empty when the result does not fit a bitmap's 32-bit size field (or, which the source's
+// readers never pass on, the source has no size).
+std::optional<int32_t> InProportion(int64_t given, int32_t sourceGiven, int32_t sourceOther) {
+  if (given < 1 || given > INT32_MAX || sourceGiven < 1 || sourceOther < 1) return std::nullopt;
+  const int64_t other =
+      std::max<int64_t>(1, (2 * given * sourceOther + sourceGiven) / (2 * int64_t{sourceGiven}));
+  if (other > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(other);
 }
 
 // The colour values that print as themselves; black prints as black anyway.
@@ -114,10 +133,24 @@ int RunLogo(int argc, char** argv) {
       ParseLogoPrinter(options, static_cast<int>(colorTexts.size()));
   if (!printer) return kUsageError;
 
-  // Without an explicit size the source keeps its own.
+  // Without an explicit size the source keeps its own; with one side, its proportions.
   SourceSize size;
   if (const int status = CheckSource("logo", options, source, destination, size); status != 0) {
     return status;
+  }
+  if (width.has_value() != height.has_value()) {
+    const bool byWidth = width.has_value();
+    const std::optional<int32_t> other =
+        byWidth ? InProportion(*width, size.width, size.height)
+                : InProportion(*height, size.height, size.width);
+    if (!other) {
+      const std::string given = byWidth ? "--width" : "--height";
+      return UsageError("logo", given + " " + std::to_string(byWidth ? *width : *height) +
+                                    " in this picture's proportions makes the " +
+                                    (byWidth ? "height" : "width") +
+                                    " more than 2147483647; give both --width and --height");
+    }
+    (byWidth ? height : width) = *other;
   }
 
   LogoImgParam param{};

@@ -575,6 +575,17 @@ def _size(name: str, value: Any, required: bool) -> Optional[int]:
     return value
 
 
+def _in_proportion(name: str, given: int, own_given: int, own_other: int) -> int:
+    """The side not given, in the source's proportions, as ``logoimg logo`` computes it:
+    rounded half up, at least 1."""
+    other = max(1, (2 * given * own_other + own_given) // (2 * own_given))
+    if other > _INT32[1]:
+        raise ValueError(f"{name}={given} in this picture's proportions makes the "
+                         f"{'height' if name == 'width' else 'width'} more than {_INT32[1]}; "
+                         "give both width and height")
+    return other
+
+
 def _color(name: str, value: ColorType) -> int:
     if isinstance(value, bool):
         raise TypeError(f"{name}: a colour must be a name or an int, not bool")
@@ -637,8 +648,9 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
          max_pixels: int = DEFAULT_MAX_PIXELS) -> Logo:
     """Converts a picture into a logo for printing in one or two colours.
 
-    The picture is resized (when ``width`` or ``height`` differ from its own size; each
-    defaults to the source's own), passed through the brightness curve and auto-levels,
+    The picture is resized (when ``width`` or ``height`` differ from its own size; with
+    one of them the other follows the picture's proportions, rounded to the nearest pixel,
+    and with neither it keeps its own size), passed through the brightness curve and auto-levels,
     reduced to 16 levels by the halftone method and thresholded block by block into print
     colours and white.
 
@@ -666,6 +678,10 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     method = _halftone(halftone)
     level = _level("brightness", brightness)
     prepared, (own_width, own_height) = _prepare(source, max_pixels)
+    if width is not None and height is None:
+        height = _in_proportion("width", width, own_width, own_height)
+    elif height is not None and width is None:
+        width = _in_proportion("height", height, own_height, own_width)
     width = own_width if width is None else width
     height = own_height if height is None else height
     record = LogoImgParam(width=width, height=height, colorCount=len(print_colors),
