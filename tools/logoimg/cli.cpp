@@ -70,15 +70,6 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
   return true;
 }
 
-std::optional<int32_t> ParseInt(const std::string& text, int32_t min, int32_t max) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < min || value > max) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
-
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;

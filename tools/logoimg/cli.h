@@ -41,9 +41,6 @@ struct Options {
 bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
                   Options& options, std::string& error);
 
-// A decimal integer within [min, max].
-std::optional<int32_t> ParseInt(const std::string& text, int32_t min, int32_t max);
-
 // The parts of "a,b,c" between its commas.
 std::vector<std::string> SplitList(const std::string& text);
 
