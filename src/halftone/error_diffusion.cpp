@@ -195,34 +195,50 @@ constexpr size_t kStretch = 16;
 constexpr size_t kLag = 3 * kStretch;
 static_assert(kLag >= 2 * kStretch + 2 && kLag % kStretch == 0);
 
-// Per pixel, the register works on w = 2 m + 12192, where m is the sum of weighted errors a
-// channel has collected (-6096 .. 6096, so w is 0 .. 24384 and never negative), and takes
-// u = w + 94 when m is negative. Then u / 96 = m / 48 toward zero, plus 127, and u / 96 is
-// a multiply-high by 43691 and a shift by 6 for every u up to 24478.
-constexpr int32_t kSumOffset = 2 * kMaxSum;  // 12192 = 96 x 127
-constexpr int32_t kNegativeBias = 94;
-constexpr int32_t kReciprocal = 43691;
-constexpr int32_t kReciprocalShift = 6;
+// Per pixel, the register works on t = 2 m, where m is the sum of weighted errors a channel
+// has collected (-6096 .. 6096). Then m / 48 toward zero is t / 96 toward zero: a signed
+// multiply-high by 10923 and a shift by 4 (which round down), plus one when t is negative.
+constexpr int32_t kReciprocal = 10923;
+constexpr int32_t kReciprocalShift = 4;
+
+// An arithmetic shift right, as the registers do it (C++20 defines it so for negatives).
+constexpr int32_t ShiftDown(int32_t v, int32_t bits) { return v >> bits; }
 
 constexpr bool QuotientsByMultiplyHold() {
   for (int32_t m = -kMaxSum; m <= kMaxSum; ++m) {
-    const uint32_t u = static_cast<uint32_t>(2 * m + kSumOffset + (m < 0 ? kNegativeBias : 0));
-    if (((u * kReciprocal) >> (16 + kReciprocalShift)) !=
-        static_cast<uint32_t>(m / kDivisor + 127)) {
-      return false;
-    }
+    const int32_t t = 2 * m;
+    const int32_t q = ShiftDown(ShiftDown(t * kReciprocal, 16), kReciprocalShift) + (t < 0);
+    if (q != m / kDivisor) return false;
   }
   return true;
 }
 static_assert(QuotientsByMultiplyHold());
 
-// The inputs of kStretch pixels of one row in flight, channels side by side: the earlier
-// rows' sums as 2 m + 12192 and the mapped source bytes less 127. One spare entry, as a
-// register reads four lanes for three. A row that has not begun reads sums of 12192 and
-// bases of -127: adjusted values and errors of 0, so that it begins with no error before it.
+// The steps of an adjusted value a (-127 .. 382) by a multiply-high: blue and green
+// (a + 128) / 256, red (a + 127) / 85 less one, at least 0 and at most 3. 772 / 65536 is
+// close enough to 1 / 85 for every value up to 509.
+constexpr int32_t kRedReciprocal = 772;
+
+constexpr bool StepsByMultiplyHold() {
+  for (int32_t a = kLowestAdjusted; a <= kHighestAdjusted; ++a) {
+    const int32_t blue = ((a + 128) * 256) >> 16;
+    const int32_t quotient = ((a + 127) * kRedReciprocal) >> 16;
+    const int32_t red = quotient < 1 ? 0 : (quotient - 1 > 3 ? 3 : quotient - 1);
+    if (blue != (a >= 128) || red != (a >= 43) + (a >= 128) + (a >= 213)) return false;
+  }
+  return true;
+}
+static_assert(StepsByMultiplyHold());
+
+// The inputs of kStretch pixels of the rows in flight: per row the earlier rows' sums as
+// 2 m, channels side by side (one spare entry, as a register reads four lanes for three),
+// and per pair of rows the mapped source bytes as the register takes them, eight lanes a
+// pixel (the upper row's three channels and a zero, then the lower row's). A row that has
+// not begun reads sums and bases of 0: adjusted values and errors of 0, so that it begins
+// with no error before it.
 struct StretchInputs {
-  int16_t sum[3 * kStretch + 1];
-  int16_t base[3 * kStretch + 1];
+  int16_t sum[kRowsInFlight][3 * kStretch + 1];
+  alignas(16) int16_t base[kPairs][8 * kStretch];
 };
 
 // Where a row's errors and levels go when its stretch lies wholly or partly outside the row:
@@ -242,14 +258,15 @@ struct PairState {
 
 struct Wavefront {
   const Diffusion* d;
-  // The channel maps less 127, and the levels of two pixels by their step codes
+  // The channel maps, each in the 16-bit lane of its channel, so that the three lanes of a
+  // pixel are the sum of three lookups; and the levels of two pixels by their step codes
   // (blue + 2 green + 4 red, the upper row's in the low four bits).
-  int16_t bases[3][256];
+  uint64_t lanes[3][256];
   uint16_t levelPair[256];
   int32_t y0;  // the first row in flight
   // rows[0], rows[1]: the errors of rows y0 - 2 and y0 - 1; rows[2 + k]: row y0 + k.
   int16_t* rows[kRowsInFlight + 2];
-  StretchInputs inputs[2][kRowsInFlight];  // the current stretch's and the next one's
+  StretchInputs inputs[2];  // the current stretch's and the next one's
   StretchOutputs aside[kRowsInFlight];
   PairState state[kPairs];
 };
@@ -257,7 +274,7 @@ struct Wavefront {
 void PrepareWavefront(Wavefront& f, const Diffusion& d) {
   f.d = &d;
   for (int c = 0; c < 3; ++c) {
-    for (int v = 0; v < 256; ++v) f.bases[c][v] = static_cast<int16_t>(d.maps[c][v] - 127);
+    for (int v = 0; v < 256; ++v) f.lanes[c][v] = uint64_t{d.maps[c][v]} << (16 * c);
   }
   for (int key = 0; key < 256; ++key) {
     const int upper = key & 15, lower = key >> 4;
@@ -274,7 +291,7 @@ __m128i Opaque(__m128i v) {
   return v;
 }
 
-// SumEarlierRows<2, kSumOffset> over a whole stretch, eight lanes at a time. The two kernel
+// SumEarlierRows<2, 0> over a whole stretch, eight lanes at a time. The two kernel
 // rows differ by 2 in every column, so the sum is the lower row's weights over both rows
 // plus twice the plain sum of the row above: two multiplies per eight lanes instead of ten.
 void SumStretch(const int16_t* last, const int16_t* older, int16_t* out) {
@@ -287,7 +304,6 @@ void SumStretch(const int16_t* last, const int16_t* older, int16_t* out) {
                 DiffusionKernel[1][4] == DiffusionKernel[1][0]);
   const __m128i three = Opaque(_mm_set1_epi16(3));
   const __m128i five = Opaque(_mm_set1_epi16(5));
-  const __m128i offset = _mm_set1_epi16(kSumOffset);
   auto load = [](const int16_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
@@ -304,8 +320,7 @@ void SumStretch(const int16_t* last, const int16_t* older, int16_t* out) {
     const __m128i sum = _mm_add_epi16(
         _mm_add_epi16(outer, _mm_mullo_epi16(inner, three)),
         _mm_add_epi16(_mm_mullo_epi16(middle, five), _mm_slli_epi16(above, 1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + v),
-                     _mm_add_epi16(_mm_slli_epi16(sum, 1), offset));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + v), _mm_slli_epi16(sum, 1));
   }
 }
 
@@ -315,45 +330,49 @@ void GatherInputs(const Wavefront& f, StretchInputs& in, int32_t k, size_t x0, s
   const int16_t* last = f.rows[k + 1] + 3 * x0;
   const int16_t* older = f.rows[k] + 3 * x0;
   const uint8_t* src = d.source + static_cast<size_t>(f.y0 + k) * d.stride + 3 * x0;
-  const int16_t* blue = f.bases[0];
-  const int16_t* green = f.bases[1];
-  const int16_t* red = f.bases[2];
-  int16_t* base = in.base;
   if (count == kStretch) {
-    SumStretch(last, older, in.sum);
-    for (size_t i = 0; i < kStretch; ++i, src += 3, base += 3) {
-      base[0] = blue[src[0]];
-      base[1] = green[src[1]];
-      base[2] = red[src[2]];
-    }
-    return;
+    SumStretch(last, older, in.sum[k]);
+  } else {
+    SumEarlierRows<2, 0>(last, older, in.sum[k], count);
   }
-  SumEarlierRows<2, kSumOffset>(last, older, in.sum, count);
-  for (size_t i = 0; i < count; ++i, src += 3, base += 3) {
-    base[0] = blue[src[0]];
-    base[1] = green[src[1]];
-    base[2] = red[src[2]];
+  const uint64_t* blue = f.lanes[0];
+  const uint64_t* green = f.lanes[1];
+  const uint64_t* red = f.lanes[2];
+  int16_t* const base = in.base[k / 2] + 4 * (k % 2);
+  // With the count fixed for a whole stretch, the loop unrolls: no loop counter or pointer
+  // steps among the lookups.
+  auto lookUp = [&](size_t n) {
+#pragma GCC unroll 16
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t lanes = blue[src[3 * i]] + green[src[3 * i + 1]] + red[src[3 * i + 2]];
+      std::memcpy(base + 8 * i, &lanes, sizeof lanes);
+    }
+  };
+  if (count == kStretch) {
+    lookUp(kStretch);
+  } else {
+    lookUp(count);
   }
 }
 
 // kStretch steps of every row in flight: at step i, row k diffuses its pixel
 // t0 + i - k kLag, storing the errors and levels through errors[k] and levels[k].
-void DiffuseStretch(Wavefront& f, const StretchInputs (&inputs)[kRowsInFlight],
+void DiffuseStretch(Wavefront& f, const StretchInputs& inputs,
                     int16_t* const (&errors)[kRowsInFlight],
                     uint8_t* const (&levels)[kRowsInFlight]) {
-  const __m128i sumOffset = _mm_set1_epi16(kSumOffset);
-  const __m128i negativeBias = _mm_set1_epi16(kNegativeBias);
   const __m128i reciprocal = _mm_set1_epi16(static_cast<int16_t>(kReciprocal));
   const __m128i twiceAfter = Opaque(_mm_set1_epi16(2 * kAfter));
   const __m128i twiceNext = Opaque(_mm_set1_epi16(2 * kNext));
-  // a > 127 for blue and green, a > 42, 127, 212 for red; the spare lanes never step.
-  const __m128i above1 = _mm_setr_epi16(127, 127, 42, 32767, 127, 127, 42, 32767);
-  const __m128i above2 = _mm_setr_epi16(32767, 32767, 127, 32767, 32767, 32767, 127, 32767);
-  const __m128i above3 = _mm_setr_epi16(32767, 32767, 212, 32767, 32767, 32767, 212, 32767);
-  // The compare masks are -1: minus the steps, times the step sizes, and times the weights
-  // of the step code (the lower row's four bits up).
+  // The steps by a multiply-high (see StepsByMultiplyHold); the spare lanes never step.
+  const __m128i stepAddends = _mm_setr_epi16(128, 128, 127, 0, 128, 128, 127, 0);
+  const __m128i stepReciprocals =
+      _mm_setr_epi16(256, 256, kRedReciprocal, 0, 256, 256, kRedReciprocal, 0);
+  const __m128i stepLess = _mm_setr_epi16(0, 0, 1, 0, 0, 0, 1, 0);
+  const __m128i mostSteps = _mm_set1_epi16(3);
+  // The steps times the step sizes, and times the weights of the step code (the lower
+  // row's four bits up).
   const __m128i stepSizes = Opaque(_mm_setr_epi16(255, 255, 85, 0, 255, 255, 85, 0));
-  const __m128i codeWeights = Opaque(_mm_setr_epi16(-1, -2, -4, 0, -16, -32, -64, 0));
+  const __m128i codeWeights = Opaque(_mm_setr_epi16(1, 2, 4, 0, 16, 32, 64, 0));
   const __m128i keepChannels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
   const __m128i zero = _mm_setzero_si128();
 
@@ -361,13 +380,9 @@ void DiffuseStretch(Wavefront& f, const StretchInputs (&inputs)[kRowsInFlight],
   // the compiler cannot see to be local.
   const uint16_t* const levelPair = f.levelPair;
   __m128i e1[kPairs], e2[kPairs];
-  const int16_t* sums[kRowsInFlight];
-  const int16_t* bases[kRowsInFlight];
   int16_t* out[kRowsInFlight];
   uint8_t* level[kRowsInFlight];
   for (int32_t k = 0; k < kRowsInFlight; ++k) {
-    sums[k] = inputs[k].sum;
-    bases[k] = inputs[k].base;
     out[k] = errors[k];
     level[k] = levels[k];
   }
@@ -383,19 +398,21 @@ void DiffuseStretch(Wavefront& f, const StretchInputs (&inputs)[kRowsInFlight],
   for (size_t i = 0; i < kStretch; ++i) {
     for (int32_t p = 0; p < kPairs; ++p) {
       const int32_t upper = 2 * p;
-      const __m128i sum = loadPair(sums[upper] + 3 * i, sums[upper + 1] + 3 * i);
-      const __m128i base = loadPair(bases[upper] + 3 * i, bases[upper + 1] + 3 * i);
-      const __m128i w =
+      const __m128i sum = loadPair(inputs.sum[upper] + 3 * i, inputs.sum[upper + 1] + 3 * i);
+      const __m128i base =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(inputs.base[p] + 8 * i));
+      const __m128i t =
           _mm_add_epi16(_mm_add_epi16(sum, _mm_mullo_epi16(e2[p], twiceAfter)),
                         _mm_mullo_epi16(e1[p], twiceNext));
-      const __m128i u =
-          _mm_add_epi16(w, _mm_and_si128(_mm_cmpgt_epi16(sumOffset, w), negativeBias));
-      const __m128i adjusted = _mm_add_epi16(
-          _mm_srli_epi16(_mm_mulhi_epu16(u, reciprocal), kReciprocalShift), base);
-      const __m128i steps = _mm_add_epi16(
-          _mm_add_epi16(_mm_cmpgt_epi16(adjusted, above1), _mm_cmpgt_epi16(adjusted, above2)),
-          _mm_cmpgt_epi16(adjusted, above3));
-      const __m128i error = _mm_add_epi16(adjusted, _mm_mullo_epi16(steps, stepSizes));
+      const __m128i quotient =
+          _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(t, reciprocal), kReciprocalShift),
+                        _mm_srai_epi16(t, 15));
+      const __m128i adjusted = _mm_add_epi16(quotient, base);
+      const __m128i steps = _mm_min_epi16(
+          _mm_subs_epu16(_mm_mulhi_epu16(_mm_add_epi16(adjusted, stepAddends), stepReciprocals),
+                         stepLess),
+          mostSteps);
+      const __m128i error = _mm_sub_epi16(adjusted, _mm_mullo_epi16(steps, stepSizes));
       e2[p] = e1[p];
       e1[p] = error;
 
@@ -428,18 +445,13 @@ void DiffuseRowsInFlight(Wavefront& f) {
   const ptrdiff_t stretch = static_cast<ptrdiff_t>(kStretch);
   const ptrdiff_t lag = static_cast<ptrdiff_t>(kLag);
   for (PairState& s : f.state) s = PairState{};
-  for (auto& buffer : f.inputs) {
-    for (StretchInputs& in : buffer) {
-      for (int16_t& v : in.sum) v = kSumOffset;
-      for (int16_t& v : in.base) v = -127;
-    }
-  }
-  auto gather = [&](StretchInputs (&inputs)[kRowsInFlight], ptrdiff_t t0) {
+  for (StretchInputs& in : f.inputs) in = StretchInputs{};
+  auto gather = [&](StretchInputs& inputs, ptrdiff_t t0) {
     for (int32_t k = 0; k < kRowsInFlight; ++k) {
       const ptrdiff_t x0 = t0 - k * lag;
       if (x0 >= 0 && x0 < width) {
         const ptrdiff_t count = width - x0 < stretch ? width - x0 : stretch;
-        GatherInputs(f, inputs[k], k, static_cast<size_t>(x0), static_cast<size_t>(count));
+        GatherInputs(f, inputs, k, static_cast<size_t>(x0), static_cast<size_t>(count));
       }
     }
   };
