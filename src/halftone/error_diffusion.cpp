@@ -241,8 +241,9 @@ struct StretchInputs {
   alignas(16) int16_t base[kPairs][8 * kStretch];
 };
 
-// Where a row's errors and levels go when its stretch lies wholly or partly outside the row:
-// from here only the pixels inside are copied to the row.
+// Where a row's errors and levels of a stretch go first: at fixed places, which the steps
+// reach with no pointer of their own per row (there are too few registers for eight); from
+// here only the pixels inside the row are copied to it.
 struct StretchOutputs {
   int16_t errors[3 * kStretch + 1];
   uint8_t levels[kStretch];
@@ -267,7 +268,7 @@ struct Wavefront {
   // rows[0], rows[1]: the errors of rows y0 - 2 and y0 - 1; rows[2 + k]: row y0 + k.
   int16_t* rows[kRowsInFlight + 2];
   StretchInputs inputs[2];  // the current stretch's and the next one's
-  StretchOutputs aside[kRowsInFlight];
+  StretchOutputs outputs[kRowsInFlight];
   PairState state[kPairs];
 };
 
@@ -356,10 +357,8 @@ void GatherInputs(const Wavefront& f, StretchInputs& in, int32_t k, size_t x0, s
 }
 
 // kStretch steps of every row in flight: at step i, row k diffuses its pixel
-// t0 + i - k kLag, storing the errors and levels through errors[k] and levels[k].
-void DiffuseStretch(Wavefront& f, const StretchInputs& inputs,
-                    int16_t* const (&errors)[kRowsInFlight],
-                    uint8_t* const (&levels)[kRowsInFlight]) {
+// t0 + i - k kLag, storing its errors and levels in f.outputs[k].
+void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
   const __m128i reciprocal = _mm_set1_epi16(static_cast<int16_t>(kReciprocal));
   const __m128i twiceAfter = Opaque(_mm_set1_epi16(2 * kAfter));
   const __m128i twiceNext = Opaque(_mm_set1_epi16(2 * kNext));
@@ -380,12 +379,7 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs,
   // the compiler cannot see to be local.
   const uint16_t* const levelPair = f.levelPair;
   __m128i e1[kPairs], e2[kPairs];
-  int16_t* out[kRowsInFlight];
-  uint8_t* level[kRowsInFlight];
-  for (int32_t k = 0; k < kRowsInFlight; ++k) {
-    out[k] = errors[k];
-    level[k] = levels[k];
-  }
+  StretchOutputs* const out = f.outputs;
   for (int32_t p = 0; p < kPairs; ++p) {
     e1[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(f.state[p].e1));
     e2[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(f.state[p].e2));
@@ -419,16 +413,16 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs,
       // Four lanes are stored for three: the spare one, zero, lands on the next pixel's
       // blue, which that pixel writes next (or on the zero margin after the last).
       const __m128i stored = _mm_and_si128(error, keepChannels);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out[upper] + 3 * i), stored);
-      _mm_storeh_pi(reinterpret_cast<__m64*>(out[upper + 1] + 3 * i), _mm_castsi128_ps(stored));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out[upper].errors + 3 * i), stored);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(out[upper + 1].errors + 3 * i), _mm_castsi128_ps(stored));
 
       // Each pixel's code is below 16 (the upper's) or a multiple of 16 below 256 (the
       // lower's), so the byte sums of the two halves add up to the key.
       const __m128i codes = _mm_sad_epu8(_mm_mullo_epi16(steps, codeWeights), zero);
       const uint32_t pair = levelPair[_mm_cvtsi128_si32(codes) +
                                       _mm_cvtsi128_si32(_mm_unpackhi_epi64(codes, codes))];
-      level[upper][i] = static_cast<uint8_t>(pair);
-      level[upper + 1][i] = static_cast<uint8_t>(pair >> 8);
+      out[upper].levels[i] = static_cast<uint8_t>(pair);
+      out[upper + 1].levels[i] = static_cast<uint8_t>(pair >> 8);
     }
   }
   for (int32_t p = 0; p < kPairs; ++p) {
@@ -459,27 +453,22 @@ void DiffuseRowsInFlight(Wavefront& f) {
   size_t current = 0;
   for (ptrdiff_t t0 = 0; t0 < width + (kRowsInFlight - 1) * lag; t0 += stretch, current ^= 1) {
     gather(f.inputs[current ^ 1], t0 + stretch);
-    int16_t* errors[kRowsInFlight];
-    uint8_t* levels[kRowsInFlight];
+    DiffuseStretch(f, f.inputs[current]);
+    // The pixels inside each row to the row: a whole stretch (of a fixed size, copied in a
+    // few moves) or the end of the row.
     for (int32_t k = 0; k < kRowsInFlight; ++k) {
       const ptrdiff_t x0 = t0 - k * lag;
-      const bool whole = x0 >= 0 && x0 + stretch <= width;
-      errors[k] = whole ? f.rows[2 + k] + 3 * (x0 + 2) : f.aside[k].errors;
-      levels[k] = whole ? d.destination + static_cast<size_t>(f.y0 + k) * d.levelStride +
-                              static_cast<size_t>(x0)
-                        : f.aside[k].levels;
-    }
-    DiffuseStretch(f, f.inputs[current], errors, levels);
-    // A row's last stretch, when the row ends inside it.
-    for (int32_t k = 0; k < kRowsInFlight; ++k) {
-      const ptrdiff_t x0 = t0 - k * lag;
-      if (x0 >= 0 && x0 < width && x0 + stretch > width) {
+      if (x0 < 0 || x0 >= width) continue;
+      int16_t* const errors = f.rows[2 + k] + 3 * (x0 + 2);
+      uint8_t* const levels =
+          d.destination + static_cast<size_t>(f.y0 + k) * d.levelStride + static_cast<size_t>(x0);
+      if (x0 + stretch <= width) {
+        std::memcpy(errors, f.outputs[k].errors, 3 * kStretch * sizeof(int16_t));
+        std::memcpy(levels, f.outputs[k].levels, kStretch);
+      } else {
         const size_t count = static_cast<size_t>(width - x0);
-        std::memcpy(f.rows[2 + k] + 3 * (x0 + 2), f.aside[k].errors,
-                    3 * count * sizeof(int16_t));
-        std::memcpy(d.destination + static_cast<size_t>(f.y0 + k) * d.levelStride +
-                        static_cast<size_t>(x0),
-                    f.aside[k].levels, count);
+        std::memcpy(errors, f.outputs[k].errors, 3 * count * sizeof(int16_t));
+        std::memcpy(levels, f.outputs[k].levels, count);
       }
     }
   }
