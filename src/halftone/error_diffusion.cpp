@@ -398,13 +398,18 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
       const __m128i t =
           _mm_add_epi16(_mm_add_epi16(sum, _mm_mullo_epi16(e2[p], twiceAfter)),
                         _mm_mullo_epi16(e1[p], twiceNext));
-      const __m128i quotient =
-          _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(t, reciprocal), kReciprocalShift),
-                        _mm_srai_epi16(t, 15));
-      const __m128i adjusted = _mm_add_epi16(quotient, base);
+      // The chain from one pixel's error to the next runs through the multiplies; what
+      // does not depend on them (the sign's correction, the base and the steps' addends)
+      // is added to the base beside them.
+      const __m128i lifted = _mm_sub_epi16(base, _mm_srai_epi16(t, 15));
+      const __m128i shifted =
+          _mm_srai_epi16(_mm_mulhi_epi16(t, reciprocal), kReciprocalShift);
+      const __m128i adjusted = _mm_add_epi16(shifted, lifted);
       const __m128i steps = _mm_min_epi16(
-          _mm_subs_epu16(_mm_mulhi_epu16(_mm_add_epi16(adjusted, stepAddends), stepReciprocals),
-                         stepLess),
+          _mm_subs_epu16(
+              _mm_mulhi_epu16(_mm_add_epi16(shifted, _mm_add_epi16(lifted, stepAddends)),
+                              stepReciprocals),
+              stepLess),
           mostSteps);
       const __m128i error = _mm_sub_epi16(adjusted, _mm_mullo_epi16(steps, stepSizes));
       e2[p] = e1[p];
