@@ -214,22 +214,6 @@ constexpr bool QuotientsByMultiplyHold() {
 }
 static_assert(QuotientsByMultiplyHold());
 
-// The steps of an adjusted value a (-127 .. 382) by a multiply-high: blue and green
-// (a + 128) / 256, red (a + 127) / 85 less one, at least 0 and at most 3. 772 / 65536 is
-// close enough to 1 / 85 for every value up to 509.
-constexpr int32_t kRedReciprocal = 772;
-
-constexpr bool StepsByMultiplyHold() {
-  for (int32_t a = kLowestAdjusted; a <= kHighestAdjusted; ++a) {
-    const int32_t blue = ((a + 128) * 256) >> 16;
-    const int32_t quotient = ((a + 127) * kRedReciprocal) >> 16;
-    const int32_t red = quotient < 1 ? 0 : (quotient - 1 > 3 ? 3 : quotient - 1);
-    if (blue != (a >= 128) || red != (a >= 43) + (a >= 128) + (a >= 213)) return false;
-  }
-  return true;
-}
-static_assert(StepsByMultiplyHold());
-
 // The inputs of kStretch pixels of the rows in flight: per row the earlier rows' sums as
 // 2 m, channels side by side (one spare entry, as a register reads four lanes for three),
 // and per pair of rows the mapped source bytes as the register takes them, eight lanes a
@@ -362,16 +346,18 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
   const __m128i reciprocal = _mm_set1_epi16(static_cast<int16_t>(kReciprocal));
   const __m128i twiceAfter = Opaque(_mm_set1_epi16(2 * kAfter));
   const __m128i twiceNext = Opaque(_mm_set1_epi16(2 * kNext));
-  // The steps by a multiply-high (see StepsByMultiplyHold); the spare lanes never step.
-  const __m128i stepAddends = _mm_setr_epi16(128, 128, 127, 0, 128, 128, 127, 0);
-  const __m128i stepReciprocals =
-      _mm_setr_epi16(256, 256, kRedReciprocal, 0, 256, 256, kRedReciprocal, 0);
-  const __m128i stepLess = _mm_setr_epi16(0, 0, 1, 0, 0, 0, 1, 0);
-  const __m128i mostSteps = _mm_set1_epi16(3);
-  // The steps times the step sizes, and times the weights of the step code (the lower
-  // row's four bits up).
-  const __m128i stepSizes = Opaque(_mm_setr_epi16(255, 255, 85, 0, 255, 255, 85, 0));
-  const __m128i codeWeights = Opaque(_mm_setr_epi16(1, 2, 4, 0, 16, 32, 64, 0));
+  // a > 127 for blue and green, a > 42, 127, 212 for red; the spare lanes never step.
+  // Compares in place of a multiply: the chain from one pixel's error to the next runs
+  // through here.
+  const __m128i above1 = _mm_setr_epi16(127, 127, 42, 32767, 127, 127, 42, 32767);
+  const __m128i above2 = _mm_setr_epi16(32767, 32767, 127, 32767, 32767, 32767, 127, 32767);
+  const __m128i above3 = _mm_setr_epi16(32767, 32767, 212, 32767, 32767, 32767, 212, 32767);
+  // The sizes of the first step and of red's later ones, taken where a compare says.
+  const __m128i firstStep = _mm_setr_epi16(255, 255, 85, 0, 255, 255, 85, 0);
+  const __m128i laterSteps = _mm_set1_epi16(85);
+  // The compare masks are -1: minus the steps, times the weights of the step code (the
+  // lower row's four bits up).
+  const __m128i codeWeights = Opaque(_mm_setr_epi16(-1, -2, -4, 0, -16, -32, -64, 0));
   const __m128i keepChannels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
   const __m128i zero = _mm_setzero_si128();
 
@@ -399,19 +385,19 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
           _mm_add_epi16(_mm_add_epi16(sum, _mm_mullo_epi16(e2[p], twiceAfter)),
                         _mm_mullo_epi16(e1[p], twiceNext));
       // The chain from one pixel's error to the next runs through the multiplies; what
-      // does not depend on them (the sign's correction, the base and the steps' addends)
+      // does not depend on them (the sign's correction and the base)
       // is added to the base beside them.
       const __m128i lifted = _mm_sub_epi16(base, _mm_srai_epi16(t, 15));
       const __m128i shifted =
           _mm_srai_epi16(_mm_mulhi_epi16(t, reciprocal), kReciprocalShift);
       const __m128i adjusted = _mm_add_epi16(shifted, lifted);
-      const __m128i steps = _mm_min_epi16(
-          _mm_subs_epu16(
-              _mm_mulhi_epu16(_mm_add_epi16(shifted, _mm_add_epi16(lifted, stepAddends)),
-                              stepReciprocals),
-              stepLess),
-          mostSteps);
-      const __m128i error = _mm_sub_epi16(adjusted, _mm_mullo_epi16(steps, stepSizes));
+      const __m128i over1 = _mm_cmpgt_epi16(adjusted, above1);
+      const __m128i over2 = _mm_cmpgt_epi16(adjusted, above2);
+      const __m128i over3 = _mm_cmpgt_epi16(adjusted, above3);
+      const __m128i steps = _mm_add_epi16(_mm_add_epi16(over1, over2), over3);
+      const __m128i error = _mm_sub_epi16(
+          _mm_sub_epi16(adjusted, _mm_and_si128(over1, firstStep)),
+          _mm_add_epi16(_mm_and_si128(over2, laterSteps), _mm_and_si128(over3, laterSteps)));
       e2[p] = e1[p];
       e1[p] = error;
 
