@@ -384,9 +384,8 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
       const __m128i t =
           _mm_add_epi16(_mm_add_epi16(sum, _mm_mullo_epi16(e2[p], twiceAfter)),
                         _mm_mullo_epi16(e1[p], twiceNext));
-      // The chain from one pixel's error to the next runs through the multiplies; what
-      // does not depend on them (the sign's correction and the base)
-      // is added to the base beside them.
+      // The chain from one pixel's error to the next runs through the multiply; the sign's
+      // correction, which does not wait for it, goes into the base beside it.
       const __m128i lifted = _mm_sub_epi16(base, _mm_srai_epi16(t, 15));
       const __m128i shifted =
           _mm_srai_epi16(_mm_mulhi_epi16(t, reciprocal), kReciprocalShift);
@@ -405,7 +404,8 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
       // blue, which that pixel writes next (or on the zero margin after the last).
       const __m128i stored = _mm_and_si128(error, keepChannels);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out[upper].errors + 3 * i), stored);
-      _mm_storeh_pi(reinterpret_cast<__m64*>(out[upper + 1].errors + 3 * i), _mm_castsi128_ps(stored));
+      _mm_storeh_pi(reinterpret_cast<__m64*>(out[upper + 1].errors + 3 * i),
+                    _mm_castsi128_ps(stored));
 
       // Each pixel's code is below 16 (the upper's) or a multiple of 16 below 256 (the
       // lower's), so the byte sums of the two halves add up to the key.
