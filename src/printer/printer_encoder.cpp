@@ -153,13 +153,14 @@ Encoded Encode(const DotImage& image, const EncodeOptions& options) {
     }
   }
   if (options.format == Format::kEscPosNv && !ValidKey(options.key)) return BadKey();
-  if (StreamSize(image, options.format) > kMaxStreamBytes) {
+  const uint64_t streamBytes = StreamSize(image, options.format);
+  if (streamBytes > kMaxStreamBytes) {
     return Refuse(Refusal::kTooLarge, std::string("the ") + FormatName(options.format) +
                                           " stream would exceed 4 GiB: make the picture smaller");
   }
   Encoded result;
   try {
-    result.bytes.reserve(static_cast<size_t>(StreamSize(image, options.format)));
+    result.bytes.reserve(static_cast<size_t>(streamBytes));
     WriteStream(image, options, result.bytes);
   } catch (const std::bad_alloc&) {
     return Refuse(Refusal::kMemory, "not enough memory for the printer stream");
