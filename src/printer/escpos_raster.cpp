@@ -25,9 +25,7 @@ void WriteRaster(const DotImage& image, Stream& out) {
     out.insert(out.end(), {0x1D, 0x76, 0x30, 0x00});
     PutU16(out, static_cast<uint32_t>(rowBytes));
     PutU16(out, static_cast<uint32_t>(rows));
-    for (uint64_t y = top; y < top + rows; ++y) {
-      for (uint64_t i = 0; i < rowBytes; ++i) out.push_back(RowByte(image.first, image.width, y, i));
-    }
+    AppendRows(image.first, image.width, top, rows, out);
   }
 }
 

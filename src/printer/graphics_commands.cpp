@@ -47,14 +47,6 @@ bool BandHasDots(std::span<const uint8_t> plane, uint32_t width, uint64_t top, u
   return false;
 }
 
-void AppendRows(std::span<const uint8_t> plane, uint32_t width, uint64_t top, uint64_t rows,
-                Stream& out) {
-  const uint64_t rowBytes = RowBytes(width);
-  for (uint64_t y = top; y < top + rows; ++y) {
-    for (uint64_t i = 0; i < rowBytes; ++i) out.push_back(RowByte(plane, width, y, i));
-  }
-}
-
 // The planes of rows [top, top + rows) that hold a dot, first colour first; a band without
 // any dot keeps one blank first-colour plane, so that its rows still take their height.
 struct BandPlanes {

@@ -28,6 +28,15 @@ inline uint8_t RowByte(std::span<const uint8_t> plane, uint64_t width, uint64_t 
   return byte;
 }
 
+// Rows [top, top + rows) of a plane as RowByte gives them.
+inline void AppendRows(std::span<const uint8_t> plane, uint64_t width, uint64_t top,
+                       uint64_t rows, Stream& out) {
+  const uint64_t rowBytes = RowBytes(width);
+  for (uint64_t y = top; y < top + rows; ++y) {
+    for (uint64_t i = 0; i < rowBytes; ++i) out.push_back(RowByte(plane, width, y, i));
+  }
+}
+
 inline void PutU16(Stream& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value));
   out.push_back(static_cast<uint8_t>(value >> 8));
