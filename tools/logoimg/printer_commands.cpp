@@ -151,20 +151,6 @@ int EncodeAndWrite(const char* command, const printer::DotPlanes& planes,
   return WriteStream(encoded.bytes, source, destination);
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::FILE* file = OpenFile(path, "rb");
-  if (file == nullptr) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 16];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 std::optional<PrinterChoice> ParseLogoPrinter(const Options& options, int colorCount) {
@@ -214,14 +200,20 @@ int RunLogoForPrinter(const PrinterChoice& choice, const std::string& source,
     return status;
   }
   try {
-    const std::optional<std::vector<uint8_t>> logo = ReadFile(temp.path());
+    dedovezir::platform::OwnedBlock logo;
+    const Status read =
+        dedovezir::ReadWholeFile(ToLibraryPath(temp.path()).c_str()).TakeLocked(logo);
     temp.Remove();
-    if (!logo) {
+    if (read == Status::MemoryError) {
+      return ReportMemory("not enough memory for the printer stream");
+    }
+    if (read != Status::Success) {
       std::fprintf(stderr, "logoimg: cannot read back the logo bitmap (LOGOIMG_ERR_CREATE, %d)\n",
                    LOGOIMG_ERR_CREATE);
       return LOGOIMG_ERR_CREATE;
     }
-    const printer::Planes planes = printer::PlanesFromLogoBitmap(*logo);
+    const printer::Planes planes = printer::PlanesFromLogoBitmap({logo.data(), logo.size()});
+    logo.Reset();
     if (!planes) return ReportMemory(planes.error);
     return EncodeAndWrite("logo", planes.planes, choice.options, "", source, destination);
   } catch (const std::bad_alloc&) {
