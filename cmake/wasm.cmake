@@ -46,12 +46,6 @@ set(DEDOVEZIR_WEB_FILES
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.css
   ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.mjs)
-set(DEDOVEZIR_WEB_COPIES)
-foreach(file IN LISTS DEDOVEZIR_WEB_FILES)
-  get_filename_component(name ${file} NAME)
-  add_custom_command(OUTPUT ${DEDOVEZIR_WEB_DIR}/${name}
-                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${DEDOVEZIR_WEB_DIR}/${name}
-                     DEPENDS ${file} VERBATIM)
-  list(APPEND DEDOVEZIR_WEB_COPIES ${DEDOVEZIR_WEB_DIR}/${name})
-endforeach()
-add_custom_target(dedovezir_web ALL DEPENDS ${DEDOVEZIR_WEB_COPIES} dedovezir_wasm)
+include(${CMAKE_CURRENT_LIST_DIR}/copy_files.cmake)
+dedovezir_copy_files(dedovezir_web ${DEDOVEZIR_WEB_DIR} ${DEDOVEZIR_WEB_FILES})
+add_dependencies(dedovezir_web dedovezir_wasm)
