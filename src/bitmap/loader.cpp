@@ -99,6 +99,15 @@ bool CanPassThrough(const DecoderSource& source) {
   return source.fileSize >= bmp::kHeadersSize + rows;
 }
 
+// The size CheckHeader finds, or its refusal.
+SourceHeader HeaderOf(const uint8_t* file, uint32_t fileSize) {
+  DecoderSource source{};
+  uint32_t bits = 0;
+  const Status checked = CheckHeader(file, fileSize, source, bits);
+  if (checked != Status::Success) return {checked, 0, 0};
+  return {Status::Success, source.width, source.height};
+}
+
 }  // namespace
 
 BlockResult LoadRgb24Image(const PathChar* path) {
@@ -145,22 +154,13 @@ SourceHeader ProbeSource(const PathChar* path) {
   uint32_t fileSize = 0;
   const Status read = ReadFileStart(path, header, sizeof header, fileSize);
   if (read != Status::Success) return {read, 0, 0};
-  DecoderSource source{};
-  uint32_t bits = 0;
-  const Status checked = CheckHeader(header, fileSize, source, bits);
-  if (checked != Status::Success) return {checked, 0, 0};
-  return {Status::Success, source.width, source.height};
+  return HeaderOf(header, fileSize);
 }
 
 SourceHeader ProbeSourceBytes(std::span<const uint8_t> file) {
   // A block holds at most 32-bit sizes; a larger file is never loaded whole.
   if (file.size() > UINT32_MAX) return {Status::MemoryError, 0, 0};
-  DecoderSource source{};
-  uint32_t bits = 0;
-  const Status checked =
-      CheckHeader(file.data(), static_cast<uint32_t>(file.size()), source, bits);
-  if (checked != Status::Success) return {checked, 0, 0};
-  return {Status::Success, source.width, source.height};
+  return HeaderOf(file.data(), static_cast<uint32_t>(file.size()));
 }
 
 }  // namespace dedovezir
