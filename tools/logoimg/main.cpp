@@ -54,7 +54,8 @@ void PrintHelp() {
   }
   std::printf(
       "\n"
-      "Run 'logoimg COMMAND --help' for the options of a command.\n"
+      "Run 'logoimg COMMAND --help' for the options of a command, 'logoimg --version' for\n"
+      "the version.\n"
       "Exit status: 0 on success, 2 for a usage error, otherwise the library's status code.\n");
 }
 
