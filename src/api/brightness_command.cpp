@@ -7,14 +7,6 @@
 
 namespace dedovezir {
 
-Status RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
-                            const PathChar* destination) {
-  CommandOutput output;
-  const Status status = MakeBrightened(LoadRgb24Image(source), param, output);
-  if (status != Status::Success) return status;
-  return WriteCommandOutput(destination, output);
-}
-
 // The loaded block itself is the output.
 Status MakeBrightened(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {
   platform::OwnedBlock& image = output.block;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "api/logo_api.h"
+#include "api/validation.h"
 #include "platform/block_result.h"
 #include "platform/memory_block.h"
 #include "platform/path_char.h"
@@ -13,14 +14,9 @@
 
 namespace dedovezir {
 
-Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
-                      const PathChar* destination);
-Status RunResizeCommand(const PathChar* source, const LogoImgParam& param,
-                        const PathChar* destination);
-Status RunBrightnessCommand(const PathChar* source, const LogoImgParam& param,
-                            const PathChar* destination);
-Status RunExtractCommand(const PathChar* source, const LogoImgParam& param,
-                         const PathChar* destination);
+// Runs a command from its source file to its destination: load, make, write.
+Status RunCommand(Command command, const PathChar* source, const LogoImgParam& param,
+                  const PathChar* destination);
 
 // A command's finished output file: the first `length` bytes of a locked block.
 struct CommandOutput {
@@ -34,6 +30,9 @@ Status MakeLogo(BlockResult loaded, const LogoImgParam& param, CommandOutput& ou
 Status MakeResized(BlockResult loaded, const LogoImgParam& param, CommandOutput& output);
 Status MakeBrightened(BlockResult loaded, const LogoImgParam& param, CommandOutput& output);
 Status MakeExtraction(BlockResult loaded, const LogoImgParam& param, CommandOutput& output);
+// The making step of `command`.
+Status MakeCommandOutput(Command command, BlockResult loaded, const LogoImgParam& param,
+                         CommandOutput& output);
 
 // Writes a made output to the destination: Success or CreateError.
 Status WriteCommandOutput(const PathChar* destination, const CommandOutput& output);

@@ -13,16 +13,7 @@ int32_t Run(Command command, const LogoImgPathChar* source, const LogoImgParam* 
             const LogoImgPathChar* destination) {
   const int32_t status = dedovezir::ValidateArguments(command, source, param, destination);
   if (status != LOGOIMG_SUCCESS) return status;
-  switch (command) {
-    case Command::Logo: return StatusCode(dedovezir::RunLogoCommand(source, *param, destination));
-    case Command::Resize:
-      return StatusCode(dedovezir::RunResizeCommand(source, *param, destination));
-    case Command::Brightness:
-      return StatusCode(dedovezir::RunBrightnessCommand(source, *param, destination));
-    case Command::Extract:
-      return StatusCode(dedovezir::RunExtractCommand(source, *param, destination));
-  }
-  return LOGOIMG_ERR_PARAM;
+  return StatusCode(dedovezir::RunCommand(command, source, *param, destination));
 }
 
 }  // namespace

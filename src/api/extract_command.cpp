@@ -8,14 +8,6 @@
 
 namespace dedovezir {
 
-Status RunExtractCommand(const PathChar* source, const LogoImgParam& param,
-                         const PathChar* destination) {
-  CommandOutput output;
-  const Status status = MakeExtraction(LoadRgb24Image(source), param, output);
-  if (status != Status::Success) return status;
-  return WriteCommandOutput(destination, output);
-}
-
 // Load, resample (always), key the pixels. The source blocks are held until the output is
 // made and released by their owners on every path.
 Status MakeExtraction(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {

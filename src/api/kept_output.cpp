@@ -13,24 +13,13 @@ namespace {
 constexpr PathChar kSourceInMemory[] = u"<memory>";
 constexpr PathChar kOutputInMemory[] = u"<memory>";
 
-Status Make(Command command, BlockResult loaded, const LogoImgParam& param,
-            CommandOutput& output) {
-  switch (command) {
-    case Command::Logo: return MakeLogo(std::move(loaded), param, output);
-    case Command::Resize: return MakeResized(std::move(loaded), param, output);
-    case Command::Brightness: return MakeBrightened(std::move(loaded), param, output);
-    case Command::Extract: return MakeExtraction(std::move(loaded), param, output);
-  }
-  return Status::ParamError;
-}
-
 }  // namespace
 
 Status RunKeepingOutput(Command command, const PathChar* source, const LogoImgParam* param,
                         CommandOutput& output) {
   const int32_t checked = ValidateArguments(command, source, param, kOutputInMemory);
   if (checked != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
-  return Make(command, LoadRgb24Image(source), *param, output);
+  return MakeCommandOutput(command, LoadRgb24Image(source), *param, output);
 }
 
 Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const uint8_t>> file,
@@ -43,7 +32,7 @@ Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const ui
   if (!block || block.Lock() == nullptr) return Status::MemoryError;
   if (!file->empty()) std::memcpy(block.data(), file->data(), file->size());
   block.Unlock();
-  return Make(command, DecodeRgb24Image(std::move(block)), *param, output);
+  return MakeCommandOutput(command, DecodeRgb24Image(std::move(block)), *param, output);
 }
 
 }  // namespace dedovezir

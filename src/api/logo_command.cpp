@@ -10,14 +10,6 @@
 
 namespace dedovezir {
 
-Status RunLogoCommand(const PathChar* source, const LogoImgParam& param,
-                      const PathChar* destination) {
-  CommandOutput output;
-  const Status status = MakeLogo(LoadRgb24Image(source), param, output);
-  if (status != Status::Success) return status;
-  return WriteCommandOutput(destination, output);
-}
-
 Status MakeLogo(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {
   const int32_t width = param.width;
   const int32_t height = param.height;

@@ -7,14 +7,6 @@
 
 namespace dedovezir {
 
-Status RunResizeCommand(const PathChar* source, const LogoImgParam& param,
-                        const PathChar* destination) {
-  CommandOutput output;
-  const Status status = MakeResized(LoadRgb24Image(source), param, output);
-  if (status != Status::Success) return status;
-  return WriteCommandOutput(destination, output);
-}
-
 Status MakeResized(BlockResult loaded, const LogoImgParam& param, CommandOutput& output) {
   platform::OwnedBlock image;
   const Status status =
