@@ -36,14 +36,15 @@ constexpr uint64_t kStarStripFrameBytes = 4 + 2;
 
 }  // namespace
 
-uint64_t ColumnStreamSize(const DotImage& image, Format format) {
-  const bool star = format == Format::kStarLine;
-  return (star ? kStarFrameBytes : kEscPosFrameBytes) +
-         StripCount(image) *
-             ((star ? kStarStripFrameBytes : kEscPosStripFrameBytes) + 3 * uint64_t{image.width});
+uint64_t EscPosColumnStreamSize(const DotImage& image) {
+  return kEscPosFrameBytes + StripCount(image) * (kEscPosStripFrameBytes + 3 * uint64_t{image.width});
 }
 
-void WriteEscPosColumns(const DotImage& image, Stream& out) {
+uint64_t StarLineStreamSize(const DotImage& image) {
+  return kStarFrameBytes + StripCount(image) * (kStarStripFrameBytes + 3 * uint64_t{image.width});
+}
+
+void WriteEscPosColumns(const DotImage& image, const EncodeOptions&, Stream& out) {
   // Line spacing of 24 motion units, so that the strips join up where a unit is one dot.
   out.insert(out.end(), {0x1B, 0x33, 0x18});
   for (uint64_t top = 0; top < image.height; top += kStripRows) {
@@ -56,7 +57,7 @@ void WriteEscPosColumns(const DotImage& image, Stream& out) {
   out.insert(out.end(), {0x1B, 0x32});  // default line spacing
 }
 
-void WriteStarLine(const DotImage& image, Stream& out) {
+void WriteStarLine(const DotImage& image, const EncodeOptions&, Stream& out) {
   out.insert(out.end(), {0x1B, 0x30});  // ESC 0: the line spacing at which 24-dot strips join
   for (uint64_t top = 0; top < image.height; top += kStripRows) {
     out.insert(out.end(), {0x1B, 0x58});  // ESC X: 24-dot column graphics, n = dot columns

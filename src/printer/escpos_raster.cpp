@@ -17,7 +17,7 @@ uint64_t RasterStreamSize(const DotImage& image) {
   return bands * kRasterHeaderBytes + RowBytes(image.width) * image.height;
 }
 
-void WriteRaster(const DotImage& image, Stream& out) {
+void WriteRaster(const DotImage& image, const EncodeOptions&, Stream& out) {
   const uint64_t rowBytes = RowBytes(image.width);
   for (uint64_t top = 0; top < image.height; top += kRasterBandRows) {
     const uint64_t rows = std::min<uint64_t>(kRasterBandRows, image.height - top);

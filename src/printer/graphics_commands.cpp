@@ -88,7 +88,7 @@ uint64_t NvStreamSize(const DotImage& image) {
          PlaneCount(image) * (1 + RowBytes(image.width) * image.height);
 }
 
-void WriteGraphics(const DotImage& image, Stream& out) {
+void WriteGraphics(const DotImage& image, const EncodeOptions&, Stream& out) {
   const uint64_t bandRows = BandRows(image);
   for (uint64_t top = 0; top < image.height; top += bandRows) {
     const uint64_t rows = std::min<uint64_t>(bandRows, image.height - top);
@@ -107,7 +107,8 @@ void WriteGraphics(const DotImage& image, Stream& out) {
   }
 }
 
-void WriteNvDefinition(const DotImage& image, NvKey key, Stream& out) {
+void WriteNvDefinition(const DotImage& image, const EncodeOptions& options, Stream& out) {
+  const NvKey key = options.key;
   const uint64_t k = RowBytes(image.width) * image.height;
   const BandPlanes logo = PlanesOfBand(image, 0, image.height);
   PutCommandHeader(kNvParams + static_cast<uint64_t>(logo.count) * (1 + k), out);

@@ -8,40 +8,9 @@
 namespace dedovezir::printer {
 namespace {
 
-struct FormatInfo {
-  Format format;
-  const char* name;
-  bool twoColors;
-  FormatLimits limits;
-  FormatLimits twoColorLimits;
-};
-
-// Widths are what each command's size field holds, except where the printers' own
-// limits are smaller: 2047 dots for the graphics functions, 1662 rows for one NV
-// definition, 32000 dots (ZPL's coordinate range) for a label.
-constexpr FormatInfo kFormats[] = {
-    {Format::kEscPosRaster, "escpos-raster", false, {65535u * 8, 0}, {}},
-    {Format::kEscPosColumn, "escpos-column", false, {65535, 0}, {}},
-    {Format::kEscPosGraphics, "escpos-graphics", true, {2047, 0}, {2047, 0}},
-    {Format::kEscPosNv, "escpos-nv", true, {2047, 1662}, {2047, 1662}},
-    {Format::kStarLine, "star-line", false, {65535, 0}, {}},
-    {Format::kZpl, "zpl", false, {32000, 32000}, {}},
-};
-constexpr Format kFormatOrder[] = {Format::kEscPosRaster, Format::kEscPosColumn,
-                                   Format::kEscPosGraphics, Format::kEscPosNv,
-                                   Format::kStarLine, Format::kZpl};
-static_assert(std::size(kFormats) == std::size(kFormatOrder));
-
 constexpr uint64_t kMaxStreamBytes = UINT32_MAX;
 constexpr char kLowestKeyChar = 32;
 constexpr char kHighestKeyChar = 126;
-
-const FormatInfo& InfoOf(Format format) {
-  for (const FormatInfo& info : kFormats) {
-    if (info.format == format) return info;
-  }
-  return kFormats[0];
-}
 
 Encoded Refuse(Refusal refusal, std::string message) {
   Encoded result;
@@ -58,51 +27,34 @@ bool ValidKey(NvKey key) {
 }
 
 Encoded BadKey() {
-  return Refuse(Refusal::kBadKey,
-                "the key must be two characters from space (32) to '~' (126), such as L1");
+  return Refuse(Refusal::kBadKey, std::string("the key must be ") + kNvKeyRule);
 }
 
-uint64_t StreamSize(const DotImage& image, Format format) {
-  switch (format) {
-    case Format::kEscPosRaster: return RasterStreamSize(image);
-    case Format::kEscPosColumn:
-    case Format::kStarLine: return ColumnStreamSize(image, format);
-    case Format::kEscPosGraphics: return GraphicsStreamSize(image);
-    case Format::kEscPosNv: return NvStreamSize(image);
-    case Format::kZpl: return ZplStreamSize(image);
+// "a, b or c": the formats that print two colours.
+std::string TwoColorFormatNames() {
+  std::vector<const char*> names;
+  for (const FormatRow& row : Formats()) {
+    if (row.twoColors) names.push_back(row.name);
   }
-  return 0;
-}
-
-void WriteStream(const DotImage& image, const EncodeOptions& options, Stream& out) {
-  switch (options.format) {
-    case Format::kEscPosRaster: WriteRaster(image, out); break;
-    case Format::kEscPosColumn: WriteEscPosColumns(image, out); break;
-    case Format::kEscPosGraphics: WriteGraphics(image, out); break;
-    case Format::kEscPosNv: WriteNvDefinition(image, options.key, out); break;
-    case Format::kStarLine: WriteStarLine(image, out); break;
-    case Format::kZpl: WriteZpl(image, out); break;
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
   }
+  return list;
 }
 
 }  // namespace
 
-const char* FormatName(Format format) { return InfoOf(format).name; }
-
-std::optional<Format> ParseFormat(std::string_view name) {
-  for (const FormatInfo& info : kFormats) {
-    if (name == info.name) return info.format;
+Format FindFormat(std::string_view name) {
+  for (const FormatRow& row : Formats()) {
+    if (name == row.name) return &row;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-std::span<const Format> AllFormats() { return kFormatOrder; }
-
-bool PrintsTwoColors(Format format) { return InfoOf(format).twoColors; }
-
 FormatLimits LimitsOf(Format format, bool twoColor) {
-  const FormatInfo& info = InfoOf(format);
-  return twoColor && info.twoColors ? info.twoColorLimits : info.limits;
+  return twoColor && format->twoColors ? format->twoColorLimits : format->limits;
 }
 
 std::optional<NvKey> ParseNvKey(std::string_view text) {
@@ -113,14 +65,14 @@ std::optional<NvKey> ParseNvKey(std::string_view text) {
 }
 
 Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor) {
-  const std::string name = FormatName(format);
+  const std::string name = format->name;
   if (width == 0 || height == 0) {
     return Refuse(Refusal::kEmpty, "the picture is empty (" + std::to_string(width) + " x " +
                                        std::to_string(height) + " dots)");
   }
-  if (twoColor && !PrintsTwoColors(format)) {
+  if (twoColor && !format->twoColors) {
     return Refuse(Refusal::kTwoColors,
-                  name + " prints one colour: use escpos-graphics or escpos-nv for two colours");
+                  name + " prints one colour: use " + TwoColorFormatNames() + " for two colours");
   }
   const FormatLimits limits = LimitsOf(format, twoColor);
   if (width > limits.maxWidth) {
@@ -152,16 +104,16 @@ Encoded Encode(const DotImage& image, const EncodeOptions& options) {
                         " dots need " + std::to_string(planeBytes));
     }
   }
-  if (options.format == Format::kEscPosNv && !ValidKey(options.key)) return BadKey();
-  const uint64_t streamBytes = StreamSize(image, options.format);
+  if (options.format->takesKey && !ValidKey(options.key)) return BadKey();
+  const uint64_t streamBytes = options.format->streamSize(image);
   if (streamBytes > kMaxStreamBytes) {
-    return Refuse(Refusal::kTooLarge, std::string("the ") + FormatName(options.format) +
+    return Refuse(Refusal::kTooLarge, std::string("the ") + options.format->name +
                                           " stream would exceed 4 GiB: make the picture smaller");
   }
   Encoded result;
   try {
     result.bytes.reserve(static_cast<size_t>(streamBytes));
-    WriteStream(image, options, result.bytes);
+    options.format->write(image, options, result.bytes);
   } catch (const std::bad_alloc&) {
     return Refuse(Refusal::kMemory, "not enough memory for the printer stream");
   } catch (const std::length_error&) {  // beyond what a vector holds on a 32-bit machine

@@ -38,39 +38,51 @@ struct DotPlanes {
 // Bytes per dot row: ceil(width / 8).
 constexpr uint64_t RowBytes(uint64_t width) { return (width + 7) / 8; }
 
-enum class Format {
-  kEscPosRaster,    // GS v 0, bands of at most 255 rows
-  kEscPosColumn,    // ESC *, 24-dot column strips
-  kEscPosGraphics,  // GS ( L functions 112 and 50: one or two colours
-  kEscPosNv,        // GS ( L function 67: defines the logo in non-volatile memory
-  kStarLine,        // Star line mode, ESC X 24-dot column strips
-  kZpl,             // one ZPL label with an uncompressed ^GF graphic field
-};
-
-// The name that selects a format ("escpos-raster", ...), and back; every format in order.
-const char* FormatName(Format format);
-std::optional<Format> ParseFormat(std::string_view name);
-std::span<const Format> AllFormats();
-
-// True for the formats that print a second colour plane.
-bool PrintsTwoColors(Format format);
+struct EncodeOptions;
+using Stream = std::vector<uint8_t>;
 
 // Largest picture a format takes in one stream: dots across, and rows (0: no limit).
 struct FormatLimits {
   uint32_t maxWidth;
   uint32_t maxHeight;
 };
+
+// One printer format: everything the encoder and the front ends know of it. The table of
+// every format (format_table.cpp) is the only list of them; help texts, menus and option
+// checks are made from it.
+struct FormatRow {
+  const char* name;     // what selects it: "escpos-raster", ...
+  const char* summary;  // one line for lists of formats
+  bool twoColors;       // prints a second colour plane
+  bool takesKey;        // stores the picture under EncodeOptions::key
+  FormatLimits limits;  // for a one-colour picture
+  FormatLimits twoColorLimits;
+  // The stream's exact length, or an upper bound, so that a stream beyond 4 GiB is refused
+  // before any byte is made.
+  uint64_t (*streamSize)(const DotImage& image);
+  // Appends the whole stream of a picture that Encode has checked (size, planes, limits).
+  void (*write)(const DotImage& image, const EncodeOptions& options, Stream& out);
+};
+using Format = const FormatRow*;
+
+// Every format, in the order lists show them.
+std::span<const FormatRow> Formats();
+// The format called `name`, or nullptr.
+Format FindFormat(std::string_view name);
+
 FormatLimits LimitsOf(Format format, bool twoColor);
 
 // The two key-code characters under which a non-volatile logo is stored, each 32..126.
 using NvKey = std::array<char, 2>;
 constexpr NvKey kDefaultNvKey = {'L', '1'};
+// What a key must be, in words, for messages.
+constexpr const char* kNvKeyRule = "two characters from space (32) to '~' (126), such as L1";
 // Exactly two characters 32..126.
 std::optional<NvKey> ParseNvKey(std::string_view text);
 
 struct EncodeOptions {
-  Format format = Format::kEscPosRaster;
-  NvKey key = kDefaultNvKey;  // kEscPosNv only
+  Format format = &Formats()[0];
+  NvKey key = kDefaultNvKey;  // formats that take a key only
 };
 
 enum class Refusal {
@@ -99,7 +111,8 @@ struct Encoded {
 Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor);
 
 // The whole command stream for `image` in `options.format`. Adds no initialise, cut or
-// feed commands: the stream prints (or, for kEscPosNv, stores) the picture and nothing else.
+// feed commands: the stream prints (or, for a format that takes a key, stores) the picture
+// and nothing else.
 Encoded Encode(const DotImage& image, const EncodeOptions& options);
 
 // GS ( L function 69: prints the non-volatile logo stored under `key` at normal size;

@@ -9,8 +9,6 @@
 
 namespace dedovezir::printer {
 
-using Stream = std::vector<uint8_t>;
-
 // Whether dot (x, y) of a plane prints; x < width, y < height.
 inline bool DotAt(std::span<const uint8_t> plane, uint64_t rowBytes, uint64_t x, uint64_t y) {
   return (plane[y * rowBytes + x / 8] & (0x80u >> (x % 8))) != 0;
@@ -42,19 +40,23 @@ inline void PutU16(Stream& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-// Exact stream lengths, so that a stream beyond 4 GiB is refused before any byte is made.
+// Each format's stream length (exact, or an upper bound where a band may lack its second
+// plane) and writer, as its row in format_table.cpp names them.
 uint64_t RasterStreamSize(const DotImage& image);
-uint64_t ColumnStreamSize(const DotImage& image, Format format);  // ESC/POS or Star strips
-uint64_t GraphicsStreamSize(const DotImage& image);  // upper bound: every band with two planes
-uint64_t NvStreamSize(const DotImage& image);        // upper bound likewise
+uint64_t EscPosColumnStreamSize(const DotImage& image);
+uint64_t StarLineStreamSize(const DotImage& image);
+uint64_t GraphicsStreamSize(const DotImage& image);
+uint64_t NvStreamSize(const DotImage& image);
 uint64_t ZplStreamSize(const DotImage& image);
 
-void WriteRaster(const DotImage& image, Stream& out);
-void WriteEscPosColumns(const DotImage& image, Stream& out);
-void WriteStarLine(const DotImage& image, Stream& out);
-void WriteGraphics(const DotImage& image, Stream& out);
-void WriteNvDefinition(const DotImage& image, NvKey key, Stream& out);
+void WriteRaster(const DotImage& image, const EncodeOptions& options, Stream& out);
+void WriteEscPosColumns(const DotImage& image, const EncodeOptions& options, Stream& out);
+void WriteStarLine(const DotImage& image, const EncodeOptions& options, Stream& out);
+void WriteGraphics(const DotImage& image, const EncodeOptions& options, Stream& out);
+void WriteNvDefinition(const DotImage& image, const EncodeOptions& options, Stream& out);
+void WriteZpl(const DotImage& image, const EncodeOptions& options, Stream& out);
+
+// The command that prints a stored logo; not a format of its own.
 void WriteNvPrint(NvKey key, Stream& out);
-void WriteZpl(const DotImage& image, Stream& out);
 
 }  // namespace dedovezir::printer

@@ -23,7 +23,7 @@ uint64_t ZplStreamSize(const DotImage& image) {
   return LabelHead(image).size() + 2 * RowBytes(image.width) * image.height + kLabelTailBytes;
 }
 
-void WriteZpl(const DotImage& image, Stream& out) {
+void WriteZpl(const DotImage& image, const EncodeOptions&, Stream& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string head = LabelHead(image);
   out.insert(out.end(), head.begin(), head.end());

@@ -52,12 +52,12 @@ int32_t WriteEncoded(const printer::Encoded& encoded, const char16_t* destinatio
 int32_t Encode(const char16_t* source, const char* formatName, const char* keyText,
                bool useSecondColor, uint32_t secondColor, const char16_t* destination,
                char* message, uint32_t capacity) {
-  const std::optional<printer::Format> format = printer::ParseFormat(formatName);
+  const printer::Format format = printer::FindFormat(formatName);
   if (!format) return kUnknownFormat;
   printer::EncodeOptions options;
-  options.format = *format;
+  options.format = format;
   if (keyText != nullptr) {
-    if (*format != printer::Format::kEscPosNv) return kKeyWithoutNv;
+    if (!format->takesKey) return kKeyWithoutNv;
     const std::optional<printer::NvKey> key = printer::ParseNvKey(keyText);
     if (!key) return kBadKey;
     options.key = *key;

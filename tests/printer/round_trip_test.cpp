@@ -57,7 +57,7 @@ struct Case {
 };
 
 std::string Name(const Case& c) {
-  return std::string(printer::FormatName(c.format)) + " " + std::to_string(c.width) + "x" +
+  return std::string(c.format->name) + " " + std::to_string(c.width) + "x" +
          std::to_string(c.height) + (c.twoColor ? " two colours" : "");
 }
 
@@ -66,9 +66,10 @@ std::vector<Case> Cases() {
   const uint32_t widths[] = {1, 7, 8, 9, 17, 384, 577};
   // Heights around 24-row strips, 255-row raster bands and 831/1662-row graphics bands.
   const uint32_t heights[] = {1, 23, 24, 25, 255, 256, 510, 831, 832, 1662, 1663, 3325};
-  for (Format format : printer::AllFormats()) {
+  for (const printer::FormatRow& row : printer::Formats()) {
+    const Format format = &row;
     for (bool twoColor : {false, true}) {
-      if (twoColor && !printer::PrintsTwoColors(format)) continue;
+      if (twoColor && !format->twoColors) continue;
       for (uint32_t width : widths) {
         for (uint32_t height : heights) {
           if (printer::CheckFits(format, width, height, twoColor)) {
@@ -106,20 +107,20 @@ TEST(PrinterRoundTrip, BandsAreAsTallAsTheFormatAllows) {
     std::vector<uint32_t> bands;
   };
   const BandCase cases[] = {
-      {Format::kEscPosRaster, false, 255, {255}},
-      {Format::kEscPosRaster, false, 256, {255, 1}},
-      {Format::kEscPosRaster, false, 600, {255, 255, 90}},
-      {Format::kEscPosGraphics, false, 1662, {1662}},
-      {Format::kEscPosGraphics, false, 1663, {1662, 1}},
-      {Format::kEscPosGraphics, true, 831, {831}},
-      {Format::kEscPosGraphics, true, 1663, {831, 831, 1}},
-      {Format::kEscPosNv, true, 1662, {1662}},
-      {Format::kEscPosColumn, false, 25, {24, 24}},
-      {Format::kStarLine, false, 48, {24, 24}},
+      {printer::FindFormat("escpos-raster"), false, 255, {255}},
+      {printer::FindFormat("escpos-raster"), false, 256, {255, 1}},
+      {printer::FindFormat("escpos-raster"), false, 600, {255, 255, 90}},
+      {printer::FindFormat("escpos-graphics"), false, 1662, {1662}},
+      {printer::FindFormat("escpos-graphics"), false, 1663, {1662, 1}},
+      {printer::FindFormat("escpos-graphics"), true, 831, {831}},
+      {printer::FindFormat("escpos-graphics"), true, 1663, {831, 831, 1}},
+      {printer::FindFormat("escpos-nv"), true, 1662, {1662}},
+      {printer::FindFormat("escpos-column"), false, 25, {24, 24}},
+      {printer::FindFormat("star-line"), false, 48, {24, 24}},
   };
   std::mt19937 random(7);
   for (const BandCase& c : cases) {
-    SCOPED_TRACE(std::string(printer::FormatName(c.format)) + " " + std::to_string(c.height));
+    SCOPED_TRACE(std::string(c.format->name) + " " + std::to_string(c.height));
     const DotPlanes picture = RandomPicture(16, c.height, c.twoColor, random);
     const printer::Encoded encoded = printer::Encode(picture.View(), {c.format});
     ASSERT_TRUE(encoded) << encoded.message;
@@ -143,8 +144,8 @@ TEST(PrinterRoundTrip, OnlyPlanesWithDotsAreStored) {
       {"blank", false, false, {49}},
   };
   for (const PlaneCase& c : cases) {
-    for (Format format : {Format::kEscPosGraphics, Format::kEscPosNv}) {
-      SCOPED_TRACE(std::string(c.name) + " " + printer::FormatName(format));
+    for (Format format : {printer::FindFormat("escpos-graphics"), printer::FindFormat("escpos-nv")}) {
+      SCOPED_TRACE(std::string(c.name) + " " + format->name);
       DotPlanes picture{9, 3, std::vector<uint8_t>(6, 0), std::vector<uint8_t>(6, 0)};
       if (c.firstDots) picture.first[0] = 0x80;
       if (c.secondDots) picture.second[5] = 0x80;  // the ninth dot of the last row

@@ -249,13 +249,21 @@ ReadPicture ReadStream(Format format, const std::vector<uint8_t>& bytes) {
   ReadPicture out;
   Cursor in(bytes);
   try {
-    switch (format) {
-      case Format::kEscPosRaster: ReadRaster(in, out); break;
-      case Format::kEscPosColumn: ReadColumns(in, out, false); break;
-      case Format::kStarLine: ReadColumns(in, out, true); break;
-      case Format::kEscPosGraphics: ReadGraphics(in, out); break;
-      case Format::kEscPosNv: ReadNv(in, out); break;
-      case Format::kZpl: ReadZpl(in, out); break;
+    const std::string_view name = format->name;
+    if (name == "escpos-raster") {
+      ReadRaster(in, out);
+    } else if (name == "escpos-column") {
+      ReadColumns(in, out, false);
+    } else if (name == "star-line") {
+      ReadColumns(in, out, true);
+    } else if (name == "escpos-graphics") {
+      ReadGraphics(in, out);
+    } else if (name == "escpos-nv") {
+      ReadNv(in, out);
+    } else if (name == "zpl") {
+      ReadZpl(in, out);
+    } else {
+      throw std::runtime_error("no reader for " + std::string(name));
     }
   } catch (const std::exception& e) {
     out.error = e.what();

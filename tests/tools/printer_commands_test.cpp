@@ -81,8 +81,9 @@ TEST_F(PrinterCommandsTest, StandardOutputAndFileCarryTheEncodedStream) {
       if ((x + 2 * stored) % 3 == 0) planes.first[y * 2 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
   }
-  for (printer::Format format : printer::AllFormats()) {
-    const std::string name = printer::FormatName(format);
+  for (const printer::FormatRow& row : printer::Formats()) {
+    const printer::Format format = &row;
+    const std::string name = format->name;
     SCOPED_TRACE(name);
     const printer::Encoded expected = printer::Encode(planes.View(), {format});
     ASSERT_TRUE(expected);

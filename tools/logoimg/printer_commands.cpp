@@ -92,16 +92,16 @@ std::optional<printer::EncodeOptions> ParsePrinterOptions(const char* command,
     UsageError(command, "--printer FORMAT is needed");
     return std::nullopt;
   }
-  const std::optional<printer::Format> parsed = printer::ParseFormat(format->second);
+  const printer::Format parsed = printer::FindFormat(format->second);
   if (!parsed) {
     UsageError(command, "unknown --printer format '" + format->second +
                             "' (escpos-raster, escpos-column, escpos-graphics, escpos-nv, "
                             "star-line or zpl)");
     return std::nullopt;
   }
-  chosen.format = *parsed;
+  chosen.format = parsed;
   if (const auto key = options.values.find("key"); key != options.values.end()) {
-    if (chosen.format != printer::Format::kEscPosNv) {
+    if (!chosen.format->takesKey) {
       UsageError(command, "--key applies to --printer escpos-nv only");
       return std::nullopt;
     }

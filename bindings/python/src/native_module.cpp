@@ -166,7 +166,7 @@ std::optional<dedovezir::printer::NvKey> KeyOf(const std::optional<std::string>&
 py::tuple EncodePrinter(const py::bytes& bmp, const std::string& format,
                         const std::optional<std::string>& key) {
   namespace printer = dedovezir::printer;
-  const std::optional<printer::Format> parsed = printer::ParseFormat(format);
+  const printer::Format parsed = printer::FindFormat(format);
   if (!parsed) throw py::value_error("format: unknown printer format '" + format + "'");
   const std::optional<printer::NvKey> nvKey = KeyOf(key);
   if (!nvKey) throw py::value_error("key must be two characters from ' ' to '~'");
@@ -180,7 +180,7 @@ py::tuple EncodePrinter(const py::bytes& bmp, const std::string& format,
       encoded.refusal = printer::Refusal::kBadPlanes;
       encoded.message = planes.error;
     } else {
-      encoded = printer::Encode(planes.planes.View(), {*parsed, *nvKey});
+      encoded = printer::Encode(planes.planes.View(), {parsed, *nvKey});
     }
   }
   return PrinterResult(encoded);
@@ -231,8 +231,8 @@ py::tuple DecodePng(const py::bytes& png, bool headerOnly) {
 
 std::vector<std::string> PrinterFormats() {
   std::vector<std::string> names;
-  for (const dedovezir::printer::Format format : dedovezir::printer::AllFormats()) {
-    names.emplace_back(dedovezir::printer::FormatName(format));
+  for (const dedovezir::printer::FormatRow& format : dedovezir::printer::Formats()) {
+    names.emplace_back(format.name);
   }
   return names;
 }

@@ -1,0 +1,33 @@
+// Every printer format, one row each. A new format is a writer in a file of its own
+// (declared in stream_writers.h) and a row here; everything else reads this table.
+#include "printer/printer_encoder.h"
+#include "printer/stream_writers.h"
+
+namespace dedovezir::printer {
+namespace {
+
+// Widths are what each command's size field holds, except where the printers' own
+// limits are smaller: 2047 dots for the graphics functions, 1662 rows for one NV
+// definition, 32000 dots (ZPL's coordinate range) for a label.
+constexpr FormatRow kFormats[] = {
+    {"escpos-raster", "ESC/POS GS v 0, bands of 255 rows (most receipt printers)", false, false,
+     {65535u * 8, 0}, {}, RasterStreamSize, WriteRaster},
+    {"escpos-column", "ESC/POS ESC *, 24-dot strips (old printers)", false, false,
+     {65535, 0}, {}, EscPosColumnStreamSize, WriteEscPosColumns},
+    {"escpos-graphics", "ESC/POS GS ( L, one or two colours", true, false, {2047, 0},
+     {2047, 0}, GraphicsStreamSize, WriteGraphics},
+    {"escpos-nv",
+     "ESC/POS GS ( L function 67: stores the logo in the printer's non-volatile memory under "
+     "a key; print it with nv-print",
+     true, true, {2047, 1662}, {2047, 1662}, NvStreamSize, WriteNvDefinition},
+    {"star-line", "Star line mode, 24-dot strips", false, false, {65535, 0}, {},
+     StarLineStreamSize, WriteStarLine},
+    {"zpl", "one ZPL label with an uncompressed ^GF graphic field", false, false,
+     {32000, 32000}, {}, ZplStreamSize, WriteZpl},
+};
+
+}  // namespace
+
+std::span<const FormatRow> Formats() { return kFormats; }
+
+}  // namespace dedovezir::printer
