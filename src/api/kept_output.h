@@ -26,4 +26,8 @@ Status RunKeepingOutput(Command command, const PathChar* source, const LogoImgPa
 Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const uint8_t>> file,
                                const LogoImgParam* param, CommandOutput& output);
 
+// The same with the source file's bytes in a block of their own (unlocked), consumed.
+Status RunOnBlockKeepingOutput(Command command, platform::OwnedBlock file,
+                               const LogoImgParam* param, CommandOutput& output);
+
 }  // namespace dedovezir

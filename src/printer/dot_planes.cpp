@@ -66,7 +66,11 @@ Planes Failed(std::string error) {
   return result;
 }
 
-Planes OutOfMemory() { return Failed("not enough memory for the dot planes"); }
+Planes OutOfMemory() {
+  Planes result = Failed("not enough memory for the dot planes");
+  result.outOfMemory = true;
+  return result;
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@ namespace dedovezir::printer {
 struct Planes {
   DotPlanes planes;
   std::string error;  // why there are no planes; empty on success
+  bool outOfMemory = false;  // the reason is memory, not the picture
   explicit operator bool() const { return error.empty(); }
 };
 

@@ -1,0 +1,107 @@
+#include "host/source_formats.h"
+
+#include <cstring>
+#include <utility>
+
+#include "bitmap/loader.h"
+#include "host/png_source.h"
+#include "host/status_words.h"
+
+namespace dedovezir::host {
+namespace {
+
+bool IsBitmap(std::span<const uint8_t> file) {
+  return file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+}
+
+std::string NotIntactBitmap(const std::string& subject) {
+  return subject + " is not a supported or intact bitmap";
+}
+
+Result<PictureSize> ProbeBitmap(std::span<const uint8_t> file, const std::string& subject) {
+  const SourceHeader header = ProbeSourceBytes(file);
+  if (header.status == Status::FormatError) {
+    return Failure{Status::FormatError, NotIntactBitmap(subject)};
+  }
+  if (header.status != Status::Success) return FailureOf(header.status);
+  return PictureSize{header.width, header.height};
+}
+
+Result<platform::OwnedBlock> BitmapAsItIs(platform::OwnedBlock file, const std::string&) {
+  return file;
+}
+
+constexpr SourceFormat kFormats[] = {
+    {"BMP", "Windows bitmap: 1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks",
+     IsBitmap, ProbeBitmap, BitmapAsItIs},
+#if defined(DEDOVEZIR_HAVE_SPNG)
+    {"PNG", "PNG: any colour type and depth; transparent pixels become white", IsPng, ProbePng,
+     PngAsBitmap},
+#endif
+};
+const SourceFormat& kBitmapFormat = kFormats[0];
+
+const SourceFormat* FormatOf(std::span<const uint8_t> file) {
+  for (const SourceFormat& format : kFormats) {
+    if (format.matches(file)) return &format;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const SourceFormat> SourceFormats() { return kFormats; }
+
+std::string SourceSubject(const std::string& name) {
+  return name.empty() ? "the source" : "the source '" + name + "'";
+}
+
+std::string SourceFormatNames() {
+  std::string names;
+  for (size_t i = 0; i < std::size(kFormats); ++i) {
+    if (i > 0) names += i + 1 == std::size(kFormats) ? " or " : ", ";
+    names += kFormats[i].name;
+  }
+  return names;
+}
+
+Result<Source> OpenSource(platform::OwnedBlock file, const SourceRules& rules) {
+  Source source;
+  source.subject = SourceSubject(rules.name);
+  if (file && file.Lock() == nullptr) return FailureOf(Status::MemoryError);
+  const std::span<const uint8_t> bytes(file.data(), file ? file.size() : 0);
+  const SourceFormat* recognised = FormatOf(bytes);
+  source.format = recognised != nullptr ? recognised : &kBitmapFormat;
+  Result<PictureSize> size = source.format->probe(bytes, source.subject);
+  file.Unlock();
+  if (!size) {
+    if (recognised == nullptr && size.status() == Status::FormatError) {
+      return Failure{Status::FormatError,
+                     source.subject + " is not a " + SourceFormatNames() + " file"};
+    }
+    return size.failure();
+  }
+  source.size = *size;
+  const int64_t pixels = int64_t{size->width} * size->height;
+  if (pixels > rules.maxPixels) {
+    return Failure{Status::FormatError,
+                   source.subject + " is " + std::to_string(size->width) + " x " +
+                       std::to_string(size->height) + " pixels, more than the limit of " +
+                       std::to_string(rules.maxPixels) +
+                       (rules.limitHint.empty() ? "" : "; " + rules.limitHint)};
+  }
+  Result<platform::OwnedBlock> bitmap = source.format->toBitmap(std::move(file), source.subject);
+  if (!bitmap) return bitmap.failure();
+  source.bitmap = std::move(*bitmap);
+  return source;
+}
+
+Result<Source> OpenSource(std::span<const uint8_t> file, const SourceRules& rules) {
+  platform::OwnedBlock block = platform::OwnedBlock::Allocate(file.size());
+  if (!block || block.Lock() == nullptr) return FailureOf(Status::MemoryError);
+  if (!file.empty()) std::memcpy(block.data(), file.data(), file.size());
+  block.Unlock();
+  return OpenSource(std::move(block), rules);
+}
+
+}  // namespace dedovezir::host
