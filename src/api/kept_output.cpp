@@ -24,15 +24,26 @@ Status RunKeepingOutput(Command command, const PathChar* source, const LogoImgPa
 
 Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const uint8_t>> file,
                                const LogoImgParam* param, CommandOutput& output) {
-  const int32_t checked =
-      ValidateArguments(command, file ? kSourceInMemory : nullptr, param, kOutputInMemory);
-  if (checked != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
+  if (!file) {
+    return static_cast<Status>(ValidateArguments(command, nullptr, param, kOutputInMemory));
+  }
   // The file's bytes in a block of their own, as the loader reads a file.
   platform::OwnedBlock block = platform::OwnedBlock::Allocate(file->size());
-  if (!block || block.Lock() == nullptr) return Status::MemoryError;
-  if (!file->empty()) std::memcpy(block.data(), file->data(), file->size());
-  block.Unlock();
-  return MakeCommandOutput(command, DecodeRgb24Image(std::move(block)), *param, output);
+  if (block && block.Lock() != nullptr) {
+    if (!file->empty()) std::memcpy(block.data(), file->data(), file->size());
+    block.Unlock();
+  } else {
+    block.Reset();
+  }
+  return RunOnBlockKeepingOutput(command, std::move(block), param, output);
+}
+
+Status RunOnBlockKeepingOutput(Command command, platform::OwnedBlock file,
+                               const LogoImgParam* param, CommandOutput& output) {
+  const auto checked = ValidateArguments(command, kSourceInMemory, param, kOutputInMemory);
+  if (static_cast<int32_t>(checked) != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
+  if (!file) return Status::MemoryError;
+  return MakeCommandOutput(command, DecodeRgb24Image(std::move(file)), *param, output);
 }
 
 }  // namespace dedovezir
