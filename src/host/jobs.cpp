@@ -6,6 +6,7 @@
 
 #include "api/kept_output.h"
 #include "bitmap/loader.h"
+#include "bitmap/rgb_bitmap.h"
 #include "host/status_words.h"
 #include "printer/dot_planes.h"
 
@@ -44,6 +45,39 @@ Result<Output> RunJob(Command command, Source source, const LogoImgParam& param)
       RunOnBlockKeepingOutput(command, std::move(source.bitmap), &param, output);
   if (status != Status::Success) return StageFailure(status, source);
   return Output(std::move(output));
+}
+
+Result<Output> RunExport(Command command, std::optional<std::span<const uint8_t>> file,
+                         const LogoImgParam* param) {
+  CommandOutput output;
+  const Status status = RunOnBytesKeepingOutput(command, file, param, output);
+  if (status != Status::Success) return FailureOf(status);
+  return Output(std::move(output));
+}
+
+Result<Output> BitmapFromPixels(uint32_t width, uint32_t height,
+                                std::span<const uint8_t> pixels, size_t rowBytes, int channels) {
+  if (channels != 3 && channels != 4) {
+    return Failure{Status::ParamError, "a pixel has 3 (RGB) or 4 (RGBA) bytes", true};
+  }
+  const uint32_t fileSize = Rgb24FileSize(width, height);
+  if (fileSize == 0) {
+    return Failure{Status::ParamError, "a " + std::to_string(width) + " x " +
+                                           std::to_string(height) +
+                                           " picture is empty or too large for a bitmap",
+                   true};
+  }
+  const size_t rowNeeds = size_t{width} * static_cast<size_t>(channels);
+  if (rowBytes < rowNeeds || pixels.size() < rowNeeds ||
+      height - 1 > (pixels.size() - rowNeeds) / rowBytes) {
+    return Failure{Status::ParamError, "the pixels are fewer than the picture's size needs", true};
+  }
+  CommandOutput file;
+  file.block = platform::OwnedBlock::Allocate(fileSize);
+  if (!file.block || file.block.Lock() == nullptr) return FailureOf(Status::MemoryError);
+  file.length = fileSize;
+  WriteRgb24File(width, height, pixels.data(), rowBytes, channels, file.block.data());
+  return Output(std::move(file));
 }
 
 std::optional<Failure> CheckPrinterFits(const printer::EncodeOptions& options, uint32_t width,

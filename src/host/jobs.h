@@ -23,6 +23,18 @@ using dedovezir::Command;
 // source is consumed.
 Result<Output> RunJob(Command command, Source source, const LogoImgParam& param);
 
+// One export exactly, on a source file's bytes (no `file`: a missing source; no `param`: a
+// missing record), with the export's checks, statuses and bytes; the output file stays in
+// memory. For hosts that offer the four exports themselves.
+Result<Output> RunExport(Command command, std::optional<std::span<const uint8_t>> file,
+                         const LogoImgParam* param);
+
+// Pixels of a host's own picture (rows top first, `rowBytes` apart, 3 bytes red, green,
+// blue or 4 with alpha, laid over white) as the classic 24-bit bitmap file the commands read.
+// ParamError when the size is empty, too large for a bitmap, or the rows are too short.
+Result<Output> BitmapFromPixels(uint32_t width, uint32_t height,
+                                std::span<const uint8_t> pixels, size_t rowBytes, int channels);
+
 // Whether a picture of this size and colours fits the format, before anything is made.
 std::optional<Failure> CheckPrinterFits(const printer::EncodeOptions& options,
                                         uint32_t width, uint32_t height, bool twoColor);
