@@ -32,8 +32,8 @@ def scratch(tmp_path, monkeypatch):
 @pytest.mark.parametrize("call,error,status", [
     (lambda d: dedovezir.logo(d / "missing.bmp"), dedovezir.SourceError, 17),
     (lambda d: dedovezir.logo(d / "missing.png"), dedovezir.SourceError, 17),
-    (lambda d: dedovezir.resize(d / "logo.txt", width=3, height=3), dedovezir.SourceError, 17),
-    (lambda d: dedovezir.logo(d / "broken.png"), dedovezir.SourceError, 17),
+    (lambda d: dedovezir.logo(d), dedovezir.SourceError, 17),
+    (lambda d: dedovezir.logo(d / "broken.png"), dedovezir.FormatError, 52),
     (lambda d: dedovezir.logo(b"BM" + bytes(60)), dedovezir.FormatError, 52),
     (lambda d: dedovezir.resize(layout("rgb24", 9, 9)[:80], width=3, height=3),
      dedovezir.FormatError, 52),
@@ -42,14 +42,13 @@ def scratch(tmp_path, monkeypatch):
     (lambda d: dedovezir.brightness(rle_claiming(20000, 5001)), dedovezir.FormatError, 52),
     (lambda d: dedovezir.logo(d / "wide.png", width=5, height=5, max_pixels=99),
      dedovezir.FormatError, 52),
-    (lambda d: dedovezir.logo(np.broadcast_to(np.zeros((1, 1, 3), np.uint8), (70000, 70000, 3))),
-     dedovezir.OutOfMemoryError, 32),
     (lambda d: dedovezir.logo(GOOD, width=70000, height=70000), dedovezir.OutOfMemoryError, 32),
-], ids=["missing-bmp", "missing-png", "not-bmp-name", "broken-png", "damaged-header",
+    (lambda d: dedovezir.logo(GOOD).save(d / "no-folder" / "out.bmp"), dedovezir.CreateError, 51),
+    (lambda d: dedovezir.logo(GOOD).save(""), dedovezir.DestinationError, 19),
+], ids=["missing-bmp", "missing-png", "a-folder", "broken-png", "damaged-header",
         "truncated-rows", "huge-rle", "rle-over-the-pixel-limit", "png-over-the-pixel-limit",
-        "huge-array", "huge-target"])
+        "huge-target", "save-without-folder", "save-without-path"])
 def test_statuses(tmp_path, call, error, status):
-    (tmp_path / "logo.txt").write_bytes(GOOD)
     (tmp_path / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n" + bytes(30))
     Image.new("RGB", (100, 1)).save(tmp_path / "wide.png")
     with pytest.raises(error) as raised:
@@ -57,6 +56,23 @@ def test_statuses(tmp_path, call, error, status):
     assert raised.value.status == status
     assert isinstance(raised.value, dedovezir.Error)
     assert str(status) in str(raised.value) and raised.value.status_name in str(raised.value)
+
+
+@pytest.mark.parametrize("call,line", [
+    (lambda d: dedovezir.logo(d / "missing.bmp"),
+     "cannot read the source '{d}/missing.bmp' (it must be a readable BMP or PNG file) "
+     "(LOGOIMG_ERR_SOURCE, 17)"),
+    (lambda d: dedovezir.resize(rle_claiming(200, 101), width=2, height=2, max_pixels=20000),
+     "the source is 200 x 101 pixels, more than the limit of 20000; max_pixels= raises it "
+     "(LOGOIMG_ERR_FORMAT, 52)"),
+    (lambda d: dedovezir.logo(GOOD).save(d / "no-folder" / "out.bmp"),
+     "cannot create the destination '{d}/no-folder/out.bmp' (LOGOIMG_ERR_CREATE, 51)"),
+], ids=["unreadable", "over-the-limit", "no-folder"])
+def test_message_is_the_host_line(tmp_path, call, line):
+    # The host's message and the status it names, nothing added.
+    with pytest.raises(dedovezir.Error) as raised:
+        call(tmp_path)
+    assert str(raised.value) == line.format(d=tmp_path)
 
 
 def test_memory_status_is_also_a_memory_error():
@@ -93,6 +109,8 @@ def test_pixel_limit_names_the_option_and_passes_at_the_limit():
     (lambda: dedovezir.logo(np.zeros((4, 4), np.uint8)), ValueError, "H x W x 3"),
     (lambda: dedovezir.logo(np.zeros((4, 4, 3), np.float32)), TypeError, "uint8"),
     (lambda: dedovezir.logo(np.zeros((0, 4, 3), np.uint8)), ValueError, "empty"),
+    (lambda: dedovezir.logo(np.broadcast_to(np.zeros((1, 1, 3), np.uint8), (70000, 70000, 3))),
+     ValueError, "70000 x 70000 picture is empty or too large for a bitmap"),
     (lambda: dedovezir.logo(Image.new("RGB", (0, 0))), ValueError, "empty"),
     (lambda: dedovezir.logo(GOOD, max_pixels=0), ValueError, "max_pixels"),
     (lambda: dedovezir.logo("logo.bmp\0.txt"), ValueError, "NUL"),

@@ -76,15 +76,20 @@ def test_one_side_gives_the_other_as_logoimg_does(clib, tmp_path, size, given, b
 
 
 def test_a_side_beyond_32_bits_asks_for_both():
-    with pytest.raises(ValueError, match="width=2147483647 .* makes the height more than "
-                                         "2147483647; give both width and height"):
+    with pytest.raises(ValueError, match="a width of 2147483647 .* makes the height more than "
+                                         "2147483647; give both the width and the height"):
         dedovezir.logo(layout("rgb24", 1, 2), width=2147483647)
-    with pytest.raises(ValueError, match="height=1073741824 .* makes the width more than"):
+    with pytest.raises(ValueError, match="a height of 1073741824 .* makes the width more than"):
         dedovezir.logo(layout("rgb24", 2, 1), height=1073741824)
 
 
-def test_save_writes_the_bitmap(tmp_path):
+def test_save_replaces_the_file_whole(tmp_path):
     result = dedovezir.logo(SOURCE, colors=["red"])
-    result.save(tmp_path / "out.bmp")
-    assert (tmp_path / "out.bmp").read_bytes() == result.bmp
+    target = tmp_path / "out.bmp"
+    target.write_bytes(b"an earlier file")
+    result.save(target)
+    assert target.read_bytes() == result.bmp
+    result.save(str(tmp_path / "logo \u00e9.bmp"))
+    # The temporary file the write went through is gone.
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["logo \u00e9.bmp", "out.bmp"]
     assert "45 x 31" in repr(result)

@@ -45,6 +45,9 @@ def expected(rows_bitmap):
     return dedovezir.logo(rows_bitmap, **OPTIONS).bmp
 
 
+needs_png = pytest.mark.skipif("PNG" not in dedovezir._vocabulary.SOURCE_FORMATS,
+                               reason="this build reads no PNG files")
+
 QUANTISED = Image.fromarray(RGB_ARRAY, "RGB").quantize(64)
 
 
@@ -96,6 +99,61 @@ def test_path_sources(tmp_path):
     assert dedovezir.logo(png, **OPTIONS).bmp == expected(flattened(RGBA_ROWS))
 
 
+PNG_FILE = png_bytes(Image.fromarray(RGBA_ARRAY, "RGBA"))
+BMP_FILE = layout("pal4", WIDTH, HEIGHT)
+NAMES = ["logo.bmp", "logo.png", "logo.BMP", "logo.txt", "logo"]
+
+
+def outcome(call, name):
+    """What a call gives: the logo's bytes, or the exception's kind, status and words with the
+    source's name taken out."""
+    try:
+        return call().bmp
+    except dedovezir.Error as error:
+        return type(error), error.status, str(error).replace(name, "")
+
+
+@pytest.mark.parametrize("content,words", [
+    pytest.param(PNG_FILE, None, marks=needs_png),
+    (BMP_FILE, None),
+    (b"not a picture\n", "the source is not a BMP or PNG file"),
+    (b"", "the source is not a BMP or PNG file"),
+    (BMP_FILE[:30], "the source is not a supported or intact bitmap"),
+    pytest.param(PNG_FILE[:20], "the source is not an intact PNG file", marks=needs_png),
+], ids=["png", "bmp", "text", "empty", "truncated-bmp-header", "truncated-png-header"])
+def test_content_decides_whatever_the_name(tmp_path, content, words):
+    # Every name, and the bytes themselves, give the same logo or the same refusal.
+    outcomes = []
+    for name in NAMES:
+        path = tmp_path / name
+        path.write_bytes(content)
+        outcomes.append(outcome(lambda: dedovezir.logo(path, **OPTIONS), f" '{path}'"))
+    outcomes.append(outcome(lambda: dedovezir.logo(content, **OPTIONS), ""))
+    assert all(each == outcomes[0] for each in outcomes), outcomes
+    if words is None:
+        assert outcomes[0] == dedovezir.logo(content, **OPTIONS).bmp
+    else:
+        kind, status, line = outcomes[0]
+        assert (kind, status) == (dedovezir.FormatError, 52)
+        assert line.startswith(words) and line.endswith(" (LOGOIMG_ERR_FORMAT, 52)")
+
+
+def strided(data):
+    """The bytes as a view that is not contiguous: every other byte of a longer buffer."""
+    doubled = bytearray(2 * len(data))
+    doubled[::2] = data
+    return memoryview(doubled)[::2]
+
+
+@pytest.mark.parametrize("wrap", [bytearray, memoryview, strided],
+                         ids=["bytearray", "memoryview", "strided-memoryview"])
+def test_file_bytes_in_any_buffer(wrap):
+    record = dict(width=9, height=5)
+    assert dedovezir.logo(wrap(BMP_FILE)).bmp == dedovezir.logo(BMP_FILE).bmp
+    assert (dedovezir.run("QORLogoImgReSize", wrap(BMP_FILE), record) ==
+            dedovezir.run("QORLogoImgReSize", BMP_FILE, record))
+
+
 @pytest.mark.parametrize("command", [
     lambda s: dedovezir.resize(s, width=9, height=40),
     lambda s: dedovezir.brightness(s, level=2),
@@ -134,8 +192,7 @@ print("ok")
     assert result.stdout.strip() == "ok"
 
 
-@pytest.mark.skipif(not hasattr(dedovezir._native, "decode_png"),
-                    reason="this build decodes PNG files with Pillow")
+@needs_png
 def test_png_of_16_bits_and_a_colour_key_decode_as_logoimg_does(tmp_path):
     # libspng keeps the high byte of 16-bit samples (Pillow would clip them) and applies a
     # grey colour key as transparency.

@@ -1,38 +1,84 @@
-// The native half of the Python package: the four exports with their output kept in memory,
-// the pixel conversions and the printer streams, each run with the interpreter's lock
-// released. Everything Python-shaped (names, defaults, errors) lives in the package's
-// __init__.py.
+// The native half of the Python package: an adapter over the host layer (src/host), which
+// every front end shares. Sources are opened, weighed and converted there, the commands and
+// the printer streams run there, and every failure arrives with the host's words. Each piece
+// of work runs with the interpreter's lock released. The package's Python files keep the
+// type checks and the Pillow and NumPy handling.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cstring>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "api/kept_output.h"
 #include "api/logo_api.h"
-#include "bitmap/loader.h"
-#include "bitmap/rgb_bitmap.h"
-#if defined(DEDOVEZIR_HAVE_SPNG)
-#include "png/png_bitmap.h"
-#endif
-#include "printer/dot_planes.h"
-#include "printer/printer_encoder.h"
+#include "host/description.h"
+#include "host/failure.h"
+#include "host/files.h"
+#include "host/jobs.h"
+#include "host/output.h"
+#include "host/pixel_size.h"
+#include "host/source_formats.h"
+#include "host/status_words.h"
+#include "host/vocabulary.h"
 
 namespace py = pybind11;
+namespace host = dedovezir::host;
 
 namespace {
 
-// The exports in the order of the numbers the package passes.
-constexpr dedovezir::Command kCommands[] = {dedovezir::Command::Logo, dedovezir::Command::Resize,
-                                          dedovezir::Command::Brightness,
-                                          dedovezir::Command::Extract};
+// A host failure on its way to Python, where it becomes _native.Failure with the arguments
+// (status, message, line, by_option): `line` is the message with the status named.
+struct RaisedFailure {
+  host::Failure failure;
+};
+
+[[noreturn]] void Raise(host::Failure failure) { throw RaisedFailure{std::move(failure)}; }
+
+template <typename T>
+T ValueOf(host::Result<T> result) {
+  if (!result) Raise(result.failure());
+  return std::move(*result);
+}
+
+// Host messages hold the names Python gave (UTF-8); anything else is replaced, not refused.
+py::str Text(const std::string& text) {
+  PyObject* decoded =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+  if (decoded == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::bytes BytesOf(const host::Output& output) {
+  const std::span<const uint8_t> bytes = output.bytes();
+  return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A read-only view of a contiguous buffer (bytes, bytearray, a C-contiguous array), released
+// when dropped. While it is held a bytearray cannot be resized, so the bytes stay put while
+// the lock is off.
+class BufferView {
+ public:
+  explicit BufferView(const py::handle& object) {
+    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+  }
+  ~BufferView() { PyBuffer_Release(&view_); }
+  BufferView(const BufferView&) = delete;
+  BufferView& operator=(const BufferView&) = delete;
+  std::span<const uint8_t> bytes() const {
+    return {static_cast<const uint8_t*>(view_.buf), static_cast<size_t>(view_.len)};
+  }
+
+ private:
+  Py_buffer view_{};
+};
 
 // A path as the package hands it over: its UTF-16LE code units as bytes (lone surrogates
-// kept, so the library refuses them as it refuses them from any host).
-std::u16string LibraryPath(std::string_view bytes) {
+// kept, so the platform layer refuses them as it refuses them from any host).
+std::u16string PathOf(std::string_view bytes) {
   std::u16string path(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < path.size(); ++i) {
     path[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
@@ -41,222 +87,225 @@ std::u16string LibraryPath(std::string_view bytes) {
   return path;
 }
 
-// One export, its output kept: the source is the file `path` names, or the file bytes
-// `file`, or missing when both are None. The record's seven fields arrive one by one (no
-// record at all when `hasRecord` is false), the colours in an array the package sized for
-// every entry the export reads. Returns (status, output bytes or None).
-py::tuple RunExport(int command, const std::optional<py::bytes>& path,
-                    const std::optional<py::bytes>& file, bool hasRecord, int32_t width,
-                    int32_t height, int32_t colorCount,
-                    const std::optional<std::vector<uint32_t>>& colors, int32_t halftone,
-                    int32_t brightness, uint32_t pixelFormat) {
-  if (command < 0 || command >= static_cast<int>(std::size(kCommands))) {
-    throw py::value_error("unknown export number " + std::to_string(command));
-  }
+// The parameter record with its colours kept alive beside it.
+struct Record {
   LogoImgParam param{};
-  param.width = width;
-  param.height = height;
-  param.colorCount = colorCount;
-  param.colors = colors ? colors->data() : nullptr;
-  param.halftone = halftone;
-  param.brightness = brightness;
-  param.pixelFormat = pixelFormat;
-  const LogoImgParam* record = hasRecord ? &param : nullptr;
-
-  dedovezir::CommandOutput output;
-  dedovezir::Status status;
-  if (file) {
-    // The bytes object is immutable and kept alive by the caller while the lock is off.
-    const std::string_view bytes = *file;
-    py::gil_scoped_release unlocked;
-    status = dedovezir::RunOnBytesKeepingOutput(
-        kCommands[command],
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), record, output);
-  } else {
-    const std::optional<std::u16string> source =
-        path ? std::optional(LibraryPath(*path)) : std::nullopt;
-    py::gil_scoped_release unlocked;
-    status = dedovezir::RunKeepingOutput(kCommands[command], source ? source->c_str() : nullptr,
-                                         record, output);
-  }
-  if (status != dedovezir::Status::Success) {
-    return py::make_tuple(static_cast<int32_t>(status), py::none());
-  }
-  return py::make_tuple(LOGOIMG_SUCCESS,
-                        py::bytes(reinterpret_cast<const char*>(output.block.data()),
-                                  output.length));
-}
-
-// What the load finds of a source before decoding it, from the file `path` names or from the
-// file bytes `file`: (status, width, height), the status the export's load would give.
-py::tuple ProbeSource(const std::optional<py::bytes>& path, const std::optional<py::bytes>& file) {
-  dedovezir::SourceHeader header{};
-  if (file) {
-    const std::string_view bytes = *file;
-    header = dedovezir::ProbeSourceBytes(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  } else {
-    const std::u16string source = path ? LibraryPath(*path) : std::u16string();
-    py::gil_scoped_release unlocked;
-    header = dedovezir::ProbeSource(source.c_str());
-  }
-  return py::make_tuple(static_cast<int32_t>(header.status), header.width, header.height);
-}
-
-// A read-only view of a contiguous buffer, released when dropped.
-class ContiguousBytes {
- public:
-  explicit ContiguousBytes(const py::object& object) {
-    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
-  }
-  ~ContiguousBytes() { PyBuffer_Release(&view_); }
-  ContiguousBytes(const ContiguousBytes&) = delete;
-  ContiguousBytes& operator=(const ContiguousBytes&) = delete;
-  const uint8_t* data() const { return static_cast<const uint8_t*>(view_.buf); }
-  size_t size() const { return static_cast<size_t>(view_.len); }
-
- private:
-  Py_buffer view_{};
+  std::vector<uint32_t> colors;
 };
 
-// Rows of red, green, blue (and alpha) bytes, top row first, `rowBytes` apart, as a 24-bit
-// bitmap file.
-py::bytes EncodeRgb(uint32_t width, uint32_t height, const py::object& pixels, size_t rowBytes,
-                     int channels) {
-  if (channels != 3 && channels != 4) throw py::value_error("channels must be 3 or 4");
-  const uint32_t size = dedovezir::Rgb24FileSize(width, height);
-  if (size == 0) throw py::value_error("the picture is empty or too large for a bitmap");
-  const ContiguousBytes rows(pixels);
-  const size_t rowNeeds = size_t{width} * static_cast<size_t>(channels);
-  if (rowBytes < rowNeeds || rows.size() < rowNeeds ||
-      height - 1 > (rows.size() - rowNeeds) / rowBytes) {
-    throw py::value_error("the pixel buffer is shorter than its size says");
+// The record's seven fields as the package passes them: (width, height, colorCount, colors
+// or None, halftone, brightness, pixelFormat), the colours sized by the package for every
+// entry the command reads.
+Record RecordOf(const py::tuple& fields) {
+  if (fields.size() != 7) throw py::value_error("a record has seven fields");
+  Record record;
+  record.param.width = fields[0].cast<int32_t>();
+  record.param.height = fields[1].cast<int32_t>();
+  record.param.colorCount = fields[2].cast<int32_t>();
+  if (!fields[3].is_none()) {
+    record.colors = fields[3].cast<std::vector<uint32_t>>();
+    record.param.colors = record.colors.data();
   }
-  // Filled in place, so the file exists in memory once.
-  py::bytes file(nullptr, size);
-  auto* out = reinterpret_cast<uint8_t*>(PyBytes_AS_STRING(file.ptr()));
-  {
-    py::gil_scoped_release unlocked;
-    dedovezir::WriteRgb24File(width, height, rows.data(), rowBytes, channels, out);
-  }
-  return file;
+  record.param.halftone = fields[4].cast<int32_t>();
+  record.param.brightness = fields[5].cast<int32_t>();
+  record.param.pixelFormat = fields[6].cast<uint32_t>();
+  return record;
 }
 
-// What a printer stream call gives the package: (0, "", bytes) on success, (18, message, None)
-// for an option or a picture the format cannot take, (32, message, None) when memory ran out.
-py::tuple PrinterResult(const dedovezir::printer::Encoded& encoded) {
-  using dedovezir::printer::Refusal;
-  if (encoded) {
-    return py::make_tuple(LOGOIMG_SUCCESS, "",
-                          py::bytes(reinterpret_cast<const char*>(encoded.bytes.data()),
-                                    encoded.bytes.size()));
-  }
-  const int32_t status =
-      encoded.refusal == Refusal::kMemory ? LOGOIMG_ERR_MEMORY : LOGOIMG_ERR_PARAM;
-  return py::make_tuple(status, encoded.message, py::none());
+host::SourceRules RulesOf(std::string name, int64_t maxPixels) {
+  return {std::move(name), maxPixels, "max_pixels= raises it"};
 }
 
-std::optional<dedovezir::printer::NvKey> KeyOf(const std::optional<std::string>& key) {
-  if (!key) return dedovezir::printer::kDefaultNvKey;
-  return dedovezir::printer::ParseNvKey(*key);
-}
-
-// The printer stream of a logo bitmap file (1-bit or 8-bit, as the logo conversion and the
-// extraction write it) in the format named `format`.
-py::tuple EncodePrinter(const py::bytes& bmp, const std::string& format,
-                        const std::optional<std::string>& key) {
-  namespace printer = dedovezir::printer;
-  const printer::Format parsed = printer::FindFormat(format);
-  if (!parsed) throw py::value_error("format: unknown printer format '" + format + "'");
-  const std::optional<printer::NvKey> nvKey = KeyOf(key);
-  if (!nvKey) throw py::value_error("key must be two characters from ' ' to '~'");
-  const std::string_view file = bmp;
-  printer::Encoded encoded;
-  {
-    py::gil_scoped_release unlocked;
-    const printer::Planes planes = printer::PlanesFromLogoBitmap(
-        {reinterpret_cast<const uint8_t*>(file.data()), file.size()});
-    if (!planes) {
-      encoded.refusal = printer::Refusal::kBadPlanes;
-      encoded.message = planes.error;
-    } else {
-      encoded = printer::Encode(planes.planes.View(), {parsed, *nvKey});
+// An opened source between its size check and the job that consumes it: the picture as a
+// bitmap file in the library's own block, never copied back into Python.
+class Source {
+ public:
+  // The file at `path` (UTF-16LE bytes), named `name` in messages.
+  static Source Read(const py::bytes& path, const std::string& name, int64_t maxPixels) {
+    const std::u16string file = PathOf(path);
+    const host::SourceRules rules = RulesOf(name, maxPixels);
+    host::Result<host::Source> opened = host::Failure{};
+    {
+      py::gil_scoped_release unlocked;
+      opened = host::ReadSource(file.c_str(), rules);
     }
+    return Source(ValueOf(std::move(opened)));
   }
-  return PrinterResult(encoded);
-}
 
-// The command that prints the non-volatile logo stored under `key`.
-py::tuple NvPrintCommand(const std::optional<std::string>& key) {
-  const std::optional<dedovezir::printer::NvKey> nvKey = KeyOf(key);
-  if (!nvKey) throw py::value_error("key must be two characters from ' ' to '~'");
-  return PrinterResult(dedovezir::printer::NvPrintCommand(*nvKey));
-}
+  // A file's bytes, in any contiguous buffer.
+  static Source Open(const py::object& file, const std::string& name, int64_t maxPixels) {
+    const BufferView bytes(file);
+    const host::SourceRules rules = RulesOf(name, maxPixels);
+    host::Result<host::Source> opened = host::Failure{};
+    {
+      py::gil_scoped_release unlocked;
+      opened = host::OpenSource(bytes.bytes(), rules);
+    }
+    return Source(ValueOf(std::move(opened)));
+  }
 
-#if defined(DEDOVEZIR_HAVE_SPNG)
-// A PNG file's bytes as a 24-bit bitmap file, as logoimg decodes them, or with `headerOnly`
-// its header alone: (status, reason, bitmap bytes or None, width, height). SourceError for a
-// broken file, MemoryError for one too large for a bitmap; width and height are 0 until the
-// header has been read, and the bytes are b"" for the header alone.
-py::tuple DecodePng(const py::bytes& png, bool headerOnly) {
-  using dedovezir::png::Failure;
-  const std::string_view bytes = png;
-  const std::span input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  dedovezir::png::PngBitmap decoded;
+  // Rows of `channels` bytes per pixel (red, green, blue, and alpha laid over white), top
+  // row first and packed, as Pillow's tobytes() and a C-contiguous array hold them. No pixel
+  // guard: the picture is in memory already.
+  static Source FromPixels(uint32_t width, uint32_t height, const py::object& pixels,
+                           int channels) {
+    const BufferView rows(pixels);
+    host::Result<host::Source> opened = host::Failure{};
+    {
+      py::gil_scoped_release unlocked;
+      host::Result<host::Output> bitmap = host::BitmapFromPixels(
+          width, height, rows.bytes(), size_t{width} * static_cast<size_t>(channels), channels);
+      if (!bitmap) {
+        opened = bitmap.failure();
+      } else {
+        opened = host::OpenSource(bitmap->bytes(),
+                                  RulesOf("", std::numeric_limits<int64_t>::max()));
+      }
+    }
+    return Source(ValueOf(std::move(opened)));
+  }
+
+  int32_t width() const { return Held().size.width; }
+  int32_t height() const { return Held().size.height; }
+  std::string format() const { return Held().format->name; }
+
+  // One of the four commands on the source, which it consumes; the output file's bytes.
+  py::bytes Run(host::Command command, const py::tuple& fields) {
+    const Record record = RecordOf(fields);
+    host::Source source = std::move(Held());
+    source_.reset();
+    host::Result<host::Output> output = host::Failure{};
+    {
+      py::gil_scoped_release unlocked;
+      output = host::RunJob(command, std::move(source), record.param);
+    }
+    return BytesOf(ValueOf(std::move(output)));
+  }
+
+ private:
+  explicit Source(host::Source source) : source_(std::move(source)) {}
+
+  host::Source& Held() {
+    if (!source_) throw py::value_error("the source has been used by a command already");
+    return *source_;
+  }
+  const host::Source& Held() const { return const_cast<Source*>(this)->Held(); }
+
+  std::optional<host::Source> source_;
+};
+
+// One export exactly, on a source file's bytes (None: a missing source) and a record (None:
+// a missing record): (status, output bytes or None). No status raises.
+py::tuple RunExport(host::Command command, const std::optional<py::object>& file,
+                    const std::optional<py::tuple>& fields) {
+  const std::optional<Record> record = fields ? std::optional(RecordOf(*fields)) : std::nullopt;
+  std::optional<BufferView> bytes;
+  if (file) bytes.emplace(*file);
+  host::Result<host::Output> output = host::Failure{};
   {
     py::gil_scoped_release unlocked;
-    decoded = headerOnly ? dedovezir::png::ReadPngHeader(input) : dedovezir::png::DecodePng(input);
+    output = host::RunExport(command, bytes ? std::optional(bytes->bytes()) : std::nullopt,
+                             record ? &record->param : nullptr);
   }
-  int32_t status = LOGOIMG_ERR_MEMORY;
-  std::string reason = decoded.reason;
-  py::object file = py::none();
-  switch (decoded.failure) {
-    case Failure::kNone:
-      status = LOGOIMG_SUCCESS;
-      file = py::bytes(reinterpret_cast<const char*>(decoded.file.data()), decoded.file.size());
-      break;
-    case Failure::kBroken:
-      status = LOGOIMG_ERR_SOURCE;
-      reason = "not an intact PNG file (" + decoded.reason + ")";
-      break;
-    case Failure::kTooLarge:
-      reason = std::to_string(decoded.width) + " x " + std::to_string(decoded.height) +
-               " pixels, too large for a bitmap";
-      break;
-    case Failure::kMemory: break;
-  }
-  return py::make_tuple(status, reason, file, decoded.width, decoded.height);
+  if (!output) return py::make_tuple(static_cast<int32_t>(output.status()), py::none());
+  return py::make_tuple(LOGOIMG_SUCCESS, BytesOf(*output));
 }
-#endif
 
-std::vector<std::string> PrinterFormats() {
-  std::vector<std::string> names;
-  for (const dedovezir::printer::FormatRow& format : dedovezir::printer::Formats()) {
-    names.emplace_back(format.name);
+// The printer stream of a logo bitmap file in the format named `format`.
+py::bytes PrintLogo(const py::object& logoBitmap, const std::string& format,
+                    const std::optional<std::string>& key) {
+  const dedovezir::printer::EncodeOptions options = ValueOf(host::PrinterOptions(
+      format, key ? std::optional<std::string_view>(*key) : std::nullopt));
+  const BufferView bitmap(logoBitmap);
+  host::Result<host::Output> stream = host::Failure{};
+  {
+    py::gil_scoped_release unlocked;
+    stream = host::PrintLogo(bitmap.bytes(), options);
   }
-  return names;
+  return BytesOf(ValueOf(std::move(stream)));
+}
+
+// The command that prints the logo stored under `key` (None: the default key).
+py::bytes PrintStoredLogo(const std::optional<std::string>& key) {
+  const dedovezir::printer::NvKey parsed = ValueOf(
+      host::StoredLogoKey(key ? std::optional<std::string_view>(*key) : std::nullopt));
+  return BytesOf(ValueOf(host::PrintStoredLogo(parsed)));
+}
+
+// Writes `bytes` over `path` (UTF-16LE bytes) by the library's atomic replace.
+void WriteOutput(const py::bytes& path, const py::object& bytes, const std::string& name) {
+  const std::u16string file = PathOf(path);
+  const BufferView data(bytes);
+  std::optional<host::Failure> failure;
+  {
+    py::gil_scoped_release unlocked;
+    failure = host::WriteOutput(file.c_str(), data.bytes(), name);
+  }
+  if (failure) Raise(std::move(*failure));
+}
+
+// The logo's size from the sides given and the picture's own.
+std::pair<int32_t, int32_t> LogoSize(std::optional<int32_t> width, std::optional<int32_t> height,
+                                     int32_t ownWidth, int32_t ownHeight) {
+  const host::PictureSize size = ValueOf(host::LogoSize(width, height, {ownWidth, ownHeight}));
+  return {size.width, size.height};
+}
+
+void CheckPixelsSize(uint32_t width, uint32_t height) {
+  if (std::optional<host::Failure> failure = host::CheckPixelsSize(width, height)) {
+    Raise(std::move(*failure));
+  }
 }
 
 }  // namespace
 
 PYBIND11_MODULE(_native, module) {
-  module.doc() = "The native part of dedovezir; use the dedovezir package instead.";
-  module.def("run_export", &RunExport, py::arg("command"), py::arg("path"), py::arg("file"),
-             py::arg("has_record"), py::arg("width"), py::arg("height"), py::arg("color_count"),
-             py::arg("colors"), py::arg("halftone"), py::arg("brightness"),
-             py::arg("pixel_format"));
+  module.doc() = "The native part of dedovezir, over the host layer; use the dedovezir package.";
+
+  static py::exception<RaisedFailure> failureType(module, "Failure");
+  py::register_exception_translator([](std::exception_ptr raised) {
+    try {
+      if (raised) std::rethrow_exception(raised);
+    } catch (const RaisedFailure& raisedFailure) {
+      const host::Failure& failure = raisedFailure.failure;
+      const py::tuple args =
+          py::make_tuple(static_cast<int32_t>(failure.status), Text(failure.message),
+                         Text(host::FailureLine(failure)), failure.byOption);
+      PyErr_SetObject(failureType.ptr(), args.ptr());
+    }
+  });
+
+  py::enum_<host::Command>(module, "Command")
+      .value("LOGO", host::Command::Logo)
+      .value("RESIZE", host::Command::Resize)
+      .value("BRIGHTNESS", host::Command::Brightness)
+      .value("EXTRACT", host::Command::Extract);
+
+  py::class_<Source>(module, "Source")
+      .def_static("read", &Source::Read, py::arg("path"), py::arg("name"), py::arg("max_pixels"))
+      .def_static("open", &Source::Open, py::arg("file"), py::arg("name"), py::arg("max_pixels"))
+      .def_static("from_pixels", &Source::FromPixels, py::arg("width"), py::arg("height"),
+                  py::arg("pixels"), py::arg("channels"))
+      .def_property_readonly("width", &Source::width)
+      .def_property_readonly("height", &Source::height)
+      .def_property_readonly("format", &Source::format)
+      .def("run", &Source::Run, py::arg("command"), py::arg("record"));
+
+  module.def("run_export", &RunExport, py::arg("command"), py::arg("file"), py::arg("record"));
+  module.def("print_logo", &PrintLogo, py::arg("bmp"), py::arg("format"), py::arg("key"));
+  module.def("print_stored_logo", &PrintStoredLogo, py::arg("key"));
+  module.def("write_output", &WriteOutput, py::arg("path"), py::arg("bytes"), py::arg("name"));
+  module.def("logo_size", &LogoSize, py::arg("width"), py::arg("height"), py::arg("own_width"),
+             py::arg("own_height"));
+  module.def("check_pixels_size", &CheckPixelsSize, py::arg("width"), py::arg("height"));
+
+  module.def("vocabulary", [] { return Text(host::DescribeVocabulary()); });
   module.def(
-      "rgb24_file_size",
-      [](uint64_t width, uint64_t height) { return dedovezir::Rgb24FileSize(width, height); },
-      py::arg("width"), py::arg("height"));
-  module.def("encode_printer", &EncodePrinter, py::arg("bmp"), py::arg("format"),
-             py::arg("key"));
-  module.def("nv_print_command", &NvPrintCommand, py::arg("key"));
-  module.def("printer_formats", &PrinterFormats);
-  module.def("probe_source", &ProbeSource, py::arg("path"), py::arg("file"));
-#if defined(DEDOVEZIR_HAVE_SPNG)
-  module.def("decode_png", &DecodePng, py::arg("png"), py::arg("header_only") = false);
-#endif
-  module.def("encode_rgb", &EncodeRgb, py::arg("width"), py::arg("height"), py::arg("pixels"),
-             py::arg("row_bytes"), py::arg("channels"));
+      "parse_color",
+      [](const std::string& text) { return host::ParseColor(text); }, py::arg("text"));
+  module.def("prints_as_itself", &host::PrintsAsItself, py::arg("color"));
+  module.def(
+      "parse_halftone",
+      [](const std::string& text) { return host::ParseHalftone(text); }, py::arg("text"));
+  module.def("halftone_choices", [] { return Text(host::HalftoneChoices()); });
 }

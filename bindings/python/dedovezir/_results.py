@@ -1,0 +1,122 @@
+"""The results: bitmap files the library made, the logos among them with their dots and their
+printer streams, and the command that prints a logo stored in the printer."""
+
+from __future__ import annotations
+
+import io
+import os
+from typing import TYPE_CHECKING, Optional, Union
+
+from . import _native
+from ._errors import raises_host_failures
+from ._options import text
+from ._sources import display_name, library_path
+from ._vocabulary import DEFAULT_KEY, KEY_RULE, PRINTERS
+
+if TYPE_CHECKING:  # only for the annotations: neither is needed at run time
+    import numpy
+    import PIL.Image
+
+
+def _u16(data: bytes, at: int) -> int:
+    return int.from_bytes(data[at:at + 2], "little")
+
+
+def _i32(data: bytes, at: int) -> int:
+    return int.from_bytes(data[at:at + 4], "little", signed=True)
+
+
+class Bitmap:
+    """A bitmap file the library wrote: ``.bmp`` holds its bytes."""
+
+    def __init__(self, bmp: bytes) -> None:
+        if len(bmp) < 54 or bmp[:2] != b"BM":
+            raise ValueError("bmp: not a bitmap file")
+        self.bmp: bytes = bmp
+        #: Width and height in pixels.
+        self.width: int = _i32(bmp, 18)
+        self.height: int = abs(_i32(bmp, 22))
+        #: 1 or 8 for a logo or an extraction, 24 for a resized or corrected picture.
+        self.bits_per_pixel: int = _u16(bmp, 28)
+
+    def __repr__(self) -> str:
+        return (f"{type(self).__name__}({self.width} x {self.height}, "
+                f"{self.bits_per_pixel}-bit, {len(self.bmp)} bytes)")
+
+    @raises_host_failures
+    def save(self, path: Union[str, "os.PathLike[str]"]) -> None:
+        """Writes the bitmap file to ``path``, as the library writes its outputs: into a
+        temporary file beside it, renamed over ``path`` when complete, so an earlier file there
+        stays as it was when the write fails (``CreateError``; ``DestinationError`` for an
+        empty path)."""
+        if not isinstance(path, (str, os.PathLike)):
+            raise TypeError(f"path must be a str or os.PathLike[str], not {type(path).__name__}")
+        _native.write_output(library_path(path, "path"), self.bmp, display_name(path))
+
+    def to_pil(self) -> "PIL.Image.Image":
+        """The bitmap as Pillow reads it: mode ``1`` for a black logo, ``P`` with its palette
+        for other print colours, ``RGB`` for 24 bits (``.convert("RGB")`` gives colours
+        throughout). Needs Pillow."""
+        try:
+            from PIL import Image
+        except ImportError as error:
+            raise ImportError("Bitmap.to_pil() needs Pillow (python3-pil)") from error
+        image = Image.open(io.BytesIO(self.bmp))
+        image.load()
+        return image
+
+
+def _formats_in_words() -> str:
+    return "\n".join(f"        - ``\"{row['name']}\"``: {row['summary']};" for row in PRINTERS)
+
+
+class Logo(Bitmap):
+    """A logo (or an extraction): a 1-bit or 8-bit palette bitmap.
+
+    Palette entry 0 holds the first (darker) print colour, entry 1 the second one in an
+    8-bit logo, and the rest are white.
+    """
+
+    def dots(self) -> "numpy.ndarray":
+        """The colour plane of every pixel, as a ``height x width`` uint8 NumPy array, top
+        row first: 0 prints nothing (white), 1 the first print colour, 2 the second. Needs
+        NumPy."""
+        try:
+            import numpy as np
+        except ImportError as error:
+            raise ImportError("Logo.dots() needs NumPy (python3-numpy)") from error
+        bits = self.bits_per_pixel
+        stride = ((self.width * bits + 31) // 32) * 4
+        offset = int.from_bytes(self.bmp[10:14], "little")
+        rows = np.frombuffer(self.bmp, np.uint8, count=stride * self.height, offset=offset)
+        rows = rows.reshape(self.height, stride)[::-1]  # bottom row first in the file
+        if bits == 1:
+            index = np.unpackbits(rows, axis=1)[:, :self.width]
+            return (index == 0).astype(np.uint8)
+        index = rows[:, :self.width]
+        planes = np.zeros(index.shape, np.uint8)
+        planes[index == 0] = 1
+        planes[index == 1] = 2
+        return planes
+
+    @raises_host_failures
+    def printer(self, format: str, key: Optional[str] = None) -> bytes:
+        return _native.print_logo(self.bmp, text("format", format), text("key", key, True))
+
+    printer.__doc__ = f"""The command stream that prints this logo, in one of ``PRINTER_FORMATS``:
+
+{_formats_in_words()}
+
+        A format that stores the logo in the printer keeps it under ``key`` ({KEY_RULE};
+        default ``{DEFAULT_KEY!r}``); ``nv_print_command(key)`` prints it. The stream holds
+        the picture alone (no initialise, cut or feed commands). A logo wider or taller than
+        the format takes, or with two colours for a one-colour format, raises ``ValueError``
+        naming the limit.
+        """
+
+
+@raises_host_failures
+def nv_print_command(key: str = DEFAULT_KEY) -> bytes:
+    """The ESC/POS command that prints the logo stored with ``Logo.printer("escpos-nv",
+    key)``; send it on every receipt instead of the logo itself."""
+    return _native.print_stored_logo(text("key", key))

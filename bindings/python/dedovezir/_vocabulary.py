@@ -1,0 +1,50 @@
+"""The host layer's words and defaults (statuses, colours, halftones, printer formats, source
+formats, the key rule), read once from the native module's description of its tables, so
+that the package keeps no list of its own."""
+
+from __future__ import annotations
+
+import json
+from typing import Any, Dict, List, Tuple
+
+from . import _native
+
+_TABLES: Dict[str, Any] = json.loads(_native.vocabulary())
+
+#: Every status's C name by its code, success first.
+STATUS_NAMES: Dict[int, str] = {row["code"]: row["name"] for row in _TABLES["statuses"]}
+_CODES = {name: code for code, name in STATUS_NAMES.items()}
+
+SUCCESS = _CODES["LOGOIMG_SUCCESS"]
+ERR_SOURCE = _CODES["LOGOIMG_ERR_SOURCE"]
+ERR_PARAM = _CODES["LOGOIMG_ERR_PARAM"]
+ERR_DEST = _CODES["LOGOIMG_ERR_DEST"]
+ERR_MEMORY = _CODES["LOGOIMG_ERR_MEMORY"]
+ERR_CREATE = _CODES["LOGOIMG_ERR_CREATE"]
+ERR_FORMAT = _CODES["LOGOIMG_ERR_FORMAT"]
+
+#: The colour names, in the host's order.
+COLOR_NAMES: Tuple[str, ...] = tuple(row["name"] for row in _TABLES["colors"])
+
+#: The halftone names by value.
+HALFTONE_NAMES: Dict[int, str] = {row["value"]: row["name"] for row in _TABLES["halftones"]}
+HALFTONE_SUMMARIES: Dict[str, str] = {row["name"]: row["summary"]
+                                      for row in _TABLES["halftones"]}
+
+#: The printer formats, in the order lists show them, with what the host says of each.
+PRINTERS: List[Dict[str, Any]] = _TABLES["printers"]
+PRINTER_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in PRINTERS)
+
+#: The picture formats a source file may hold in this build ("BMP", "PNG").
+SOURCE_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in _TABLES["sources"])
+
+#: What a printer key must be, in words.
+KEY_RULE: str = _TABLES["keyRule"]
+
+_DEFAULTS = _TABLES["defaults"]
+DEFAULT_MAX_PIXELS: int = _DEFAULTS["maxPixels"]
+DEFAULT_HALFTONE: str = HALFTONE_NAMES[_DEFAULTS["halftone"]]
+DEFAULT_BRIGHTNESS: int = _DEFAULTS["brightness"]
+DEFAULT_KEY: str = _DEFAULTS["key"]
+DEFAULT_COLOR_NAME: str = next(row["name"] for row in _TABLES["colors"]
+                               if row["value"] == _DEFAULTS["color"])
