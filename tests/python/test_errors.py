@@ -75,6 +75,17 @@ def test_message_is_the_host_line(tmp_path, call, line):
     assert str(raised.value) == line.format(d=tmp_path)
 
 
+def test_status_names_are_those_of_the_c_header():
+    assert dedovezir.STATUS_NAMES == {
+        0: "LOGOIMG_SUCCESS", 17: "LOGOIMG_ERR_SOURCE", 18: "LOGOIMG_ERR_PARAM",
+        19: "LOGOIMG_ERR_DEST", 32: "LOGOIMG_ERR_MEMORY", 51: "LOGOIMG_ERR_CREATE",
+        52: "LOGOIMG_ERR_FORMAT"}
+    assert {cls.status: cls("").status_name for cls in (
+        dedovezir.SourceError, dedovezir.ParamError, dedovezir.DestinationError,
+        dedovezir.OutOfMemoryError, dedovezir.CreateError, dedovezir.FormatError)} == {
+            code: name for code, name in dedovezir.STATUS_NAMES.items() if code}
+
+
 def test_memory_status_is_also_a_memory_error():
     with pytest.raises(MemoryError):
         dedovezir.brightness(rle_claiming(60000, 60000), max_pixels=10**10)

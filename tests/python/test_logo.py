@@ -1,5 +1,7 @@
 """The results: Logo.dots() against the palette, to_pil(), the sizes and defaults."""
 
+import inspect
+
 import numpy as np
 import pytest
 
@@ -50,6 +52,19 @@ def test_extraction_dots_and_24_bit_results():
     expected = [[1 if c == (255, 0, 0) else 2 if c == (0, 0, 0) else 0 for c in row]
                 for row in pixels]
     assert (result.dots() == np.array(expected)).all()
+
+
+def test_defaults_are_those_of_logoimg():
+    parameters = inspect.signature(dedovezir.logo).parameters
+    defaults = {name: parameters[name].default
+                for name in ("colors", "halftone", "brightness", "max_pixels")}
+    assert defaults == dict(colors=("black",), halftone="dither", brightness=3,
+                            max_pixels=100_000_000)
+    assert dedovezir.DEFAULT_MAX_PIXELS == 100_000_000
+    assert inspect.signature(dedovezir.brightness).parameters["level"].default == 3
+    assert inspect.signature(dedovezir.nv_print_command).parameters["key"].default == "L1"
+    assert dedovezir.logo(SOURCE).bmp == dedovezir.logo(
+        SOURCE, colors="black", halftone="dither", brightness=3).bmp
 
 
 def test_size_defaults_to_the_sources_own(tmp_path):

@@ -214,7 +214,7 @@ py::tuple RunExport(host::Command command, const std::optional<py::object>& file
 // The printer stream of a logo bitmap file in the format named `format`.
 py::bytes PrintLogo(const py::object& logoBitmap, const std::string& format,
                     const std::optional<std::string>& key) {
-  const dedovezir::printer::EncodeOptions options = ValueOf(host::PrinterOptions(
+  const auto options = ValueOf(host::PrinterOptions(
       format, key ? std::optional<std::string_view>(*key) : std::nullopt));
   const BufferView bitmap(logoBitmap);
   host::Result<host::Output> stream = host::Failure{};
@@ -226,10 +226,10 @@ py::bytes PrintLogo(const py::object& logoBitmap, const std::string& format,
 }
 
 // The command that prints the logo stored under `key` (None: the default key).
-py::bytes PrintStoredLogo(const std::optional<std::string>& key) {
-  const dedovezir::printer::NvKey parsed = ValueOf(
-      host::StoredLogoKey(key ? std::optional<std::string_view>(*key) : std::nullopt));
-  return BytesOf(ValueOf(host::PrintStoredLogo(parsed)));
+py::bytes PrintStoredLogo(const std::optional<std::string>& text) {
+  const auto key = ValueOf(
+      host::StoredLogoKey(text ? std::optional<std::string_view>(*text) : std::nullopt));
+  return BytesOf(ValueOf(host::PrintStoredLogo(key)));
 }
 
 // Writes `bytes` over `path` (UTF-16LE bytes) by the library's atomic replace.
