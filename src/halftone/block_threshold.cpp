@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-namespace dedovezir {
+#include "platform/memory_block.h"
 
-thread_local BlockTables blockTables;
+namespace dedovezir {
 
 namespace {
 
@@ -44,13 +44,6 @@ void MapBlock(const uint8_t* source, uint8_t* destination, size_t stride, int32_
     } else {
       for (int32_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(in[x] >= bounds.high ? 1 : 0);
     }
-  }
-}
-
-void GrowTables(BlockTables& tables, size_t columns) {
-  for (std::vector<int32_t>* table : {&tables.levelRow, &tables.nextLevelRow, &tables.prevLevelRow,
-                                      &tables.thresholdRow, &tables.prevThresholdRow}) {
-    if (table->size() < columns) table->resize(columns);
   }
 }
 
@@ -140,10 +133,10 @@ void BlockRowLevels(const uint8_t* rowStart, int32_t width, size_t stride, int32
 }
 
 void FillBlockThreshold(int32_t column, int32_t columns, BlockTables& tables) {
-  const int32_t* levels = tables.levelRow.data();
-  const int32_t* next = tables.nextLevelRow.data();
-  const int32_t* prev = tables.prevLevelRow.data();
-  int32_t* thresholds = tables.thresholdRow.data();
+  const int32_t* levels = tables.levelRow;
+  const int32_t* next = tables.nextLevelRow;
+  const int32_t* prev = tables.prevLevelRow;
+  int32_t* thresholds = tables.thresholdRow;
   const int32_t v = levels[column];
 
   int32_t a = UNIFORM_BLOCK;
@@ -217,38 +210,46 @@ BlockGrid GridOf(int32_t width, int32_t height) {
   return g;
 }
 
+// The five tables of BlockTables, `columns` entries each.
+constexpr uint64_t kTableCount = 5;
+
 // Rolls the tables through the block rows. For each block row, once the final threshold of
 // every block column is set (left to right, as each fill reads the one before), hands the
-// block row to mapRow(its first row, its height, the thresholds).
+// block row to mapRow(its first row, its height, the thresholds). The tables lie in one block
+// taken for this pass and freed after it: false, before any mapRow, when it cannot be had.
 template <typename MapRow>
-void WalkBlockRows(int32_t width, const BlockGrid& g, size_t stride, const uint8_t* source,
+bool WalkBlockRows(int32_t width, const BlockGrid& g, size_t stride, const uint8_t* source,
                    MapRow&& mapRow) {
   const size_t n = static_cast<size_t>(g.columns);
-  BlockTables& tables = blockTables;
-  GrowTables(tables, n);
-  std::fill_n(tables.prevLevelRow.begin(), n, UNIFORM_BLOCK);
-  std::fill_n(tables.prevThresholdRow.begin(), n, INITIAL_THRESHOLD);
-  std::fill_n(tables.thresholdRow.begin(), n, INITIAL_THRESHOLD);
+  platform::OwnedBlock block =
+      platform::OwnedBlock::Allocate(kTableCount * uint64_t{n} * sizeof(int32_t));
+  if (!block || block.Lock() == nullptr) return false;
+  int32_t* const entries = reinterpret_cast<int32_t*>(block.data());
+  BlockTables tables{entries, entries + n, entries + 2 * n, entries + 3 * n, entries + 4 * n};
+  std::fill_n(tables.prevLevelRow, n, UNIFORM_BLOCK);
+  std::fill_n(tables.prevThresholdRow, n, INITIAL_THRESHOLD);
+  std::fill_n(tables.thresholdRow, n, INITIAL_THRESHOLD);
 
   BlockRowLevels(source, width, stride, g.w0, g.rows == 1 ? g.lastHeight : g.h0,
-                 tables.levelRow.data());
+                 tables.levelRow);
   for (int32_t r = 0; r < g.rows; ++r) {
     const size_t rowOffset = static_cast<size_t>(r) * static_cast<size_t>(g.h0) * stride;
     const int32_t h = r < g.rows - 1 ? g.h0 : g.lastHeight;
     if (r == g.rows - 1) {
-      std::fill_n(tables.nextLevelRow.begin(), n, UNIFORM_BLOCK);
+      std::fill_n(tables.nextLevelRow, n, UNIFORM_BLOCK);
     } else {
       const int32_t nextHeight = r + 1 < g.rows - 1 ? g.h0 : g.lastHeight;
       BlockRowLevels(source + rowOffset + static_cast<size_t>(g.h0) * stride, width, stride,
-                     g.w0, nextHeight, tables.nextLevelRow.data());
+                     g.w0, nextHeight, tables.nextLevelRow);
     }
     for (int32_t col = 0; col < g.columns; ++col) FillBlockThreshold(col, g.columns, tables);
     mapRow(static_cast<size_t>(r) * static_cast<size_t>(g.h0), h,
-           static_cast<const int32_t*>(tables.thresholdRow.data()));
-    std::copy_n(tables.thresholdRow.begin(), n, tables.prevThresholdRow.begin());
-    std::copy_n(tables.levelRow.begin(), n, tables.prevLevelRow.begin());
-    std::copy_n(tables.nextLevelRow.begin(), n, tables.levelRow.begin());
+           static_cast<const int32_t*>(tables.thresholdRow));
+    std::copy_n(tables.thresholdRow, n, tables.prevThresholdRow);
+    std::copy_n(tables.levelRow, n, tables.prevLevelRow);
+    std::copy_n(tables.nextLevelRow, n, tables.levelRow);
   }
+  return true;
 }
 
 // Eight pixels, value 1 for a level of at least t (1 to 10), as one byte, the first pixel in
@@ -299,12 +300,14 @@ void PackRow(const uint8_t* in, int32_t width, int32_t w0, const int32_t* thresh
 
 }  // namespace
 
-int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint8_t* source,
-                        uint8_t* destination, int32_t outputLevels) {
-  if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr) return 0;
+bool ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint8_t* source,
+                     uint8_t* destination, int32_t outputLevels) {
+  if (width <= 0 || height <= 0) return true;
+  if (source == nullptr || destination == nullptr) return false;
   const BlockGrid g = GridOf(width, height);
   const bool threeValues = outputLevels == 3;
-  WalkBlockRows(width, g, stride, source, [&](size_t firstRow, int32_t h, const int32_t* t) {
+  return WalkBlockRows(width, g, stride, source, [&](size_t firstRow, int32_t h,
+                                                     const int32_t* t) {
     const size_t rowOffset = firstRow * stride;
     for (int32_t col = 0; col < g.columns; ++col) {
       const size_t offset = rowOffset + static_cast<size_t>(col) * static_cast<size_t>(g.w0);
@@ -313,20 +316,20 @@ int32_t ThresholdBlocks(int32_t width, int32_t height, size_t stride, const uint
                threeValues);
     }
   });
-  return 0;
 }
 
-int32_t ThresholdBlocksToBits(int32_t width, int32_t height, size_t stride,
-                              const uint8_t* source, uint8_t* packed, size_t packedStride) {
-  if (width <= 0 || height <= 0 || source == nullptr || packed == nullptr) return 0;
+bool ThresholdBlocksToBits(int32_t width, int32_t height, size_t stride, const uint8_t* source,
+                           uint8_t* packed, size_t packedStride) {
+  if (width <= 0 || height <= 0) return true;
+  if (source == nullptr || packed == nullptr) return false;
   const BlockGrid g = GridOf(width, height);
-  WalkBlockRows(width, g, stride, source, [&](size_t firstRow, int32_t h, const int32_t* t) {
+  return WalkBlockRows(width, g, stride, source, [&](size_t firstRow, int32_t h,
+                                                     const int32_t* t) {
     for (int32_t y = 0; y < h; ++y) {
       const size_t row = firstRow + static_cast<size_t>(y);
       PackRow(source + row * stride, width, g.w0, t, packed + row * packedStride);
     }
   });
-  return 0;
 }
 
 }  // namespace dedovezir

@@ -78,8 +78,10 @@ BlockResult BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntrie
     // The two values go straight into bits: the rest of the block, room for a byte per
     // pixel, stays zero.
     const uint64_t bitStride = bmp::Stride1(static_cast<uint32_t>(width));
-    ThresholdBlocksToBits(width, height, levelStride, levels, data + kOneColourPixels,
-                          static_cast<size_t>(bitStride));
+    if (!ThresholdBlocksToBits(width, height, levelStride, levels, data + kOneColourPixels,
+                               static_cast<size_t>(bitStride))) {
+      return Status::MemoryError;  // dropping the block frees it
+    }
     WriteHeader(data, width, height, kOneColourPixels,
                 static_cast<uint32_t>(bitStride * static_cast<uint32_t>(height)), 1, 2);
   } else {
@@ -92,7 +94,9 @@ BlockResult BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntrie
       for (int i = 0; i < 3; ++i) std::swap(first[i], second[i]);
     }
     WriteWhite(palette + 2 * kPaletteEntrySize);
-    ThresholdBlocks(width, height, levelStride, levels, data + offBits, 3);
+    if (!ThresholdBlocks(width, height, levelStride, levels, data + offBits, 3)) {
+      return Status::MemoryError;
+    }
     WriteHeader(data, width, height, static_cast<uint32_t>(offBits),
                 static_cast<uint32_t>(levelBytes), 8, static_cast<uint32_t>(paletteEntries));
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -233,8 +234,9 @@ class LogoCommandFaults : public LogoCommand, public ::testing::WithParamInterfa
   }
 };
 
-// Every block the call takes (loader, resampler, diffusion error rows, output) and every
-// lock of one: 32, nothing left behind, the destination untouched.
+// Every block the call takes (loader, resampler, diffusion error rows, output, the block
+// threshold's tables) and every lock of one: 32, nothing left behind, the destination
+// untouched.
 TEST_P(LogoCommandFaults, MemoryFailuresGiveMemoryError) {
   for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
     const uint32_t calls = CleanCalls(point);
@@ -270,6 +272,50 @@ TEST_F(LogoCommand, HalftoneBlocksAreCountedInTheirOwnStage) {
   fault::Reset();
   ASSERT_EQ(Run(Grey128(8, 4), Param(2, 1)), LOGOIMG_SUCCESS);
   EXPECT_EQ(fault::Calls(fault::Point::Allocate), grey + 1);
+}
+
+// The block threshold's tables are the last block the command takes, after the output
+// bitmap's (tests/halftone/logo_bitmap_test.cpp), and theirs the last lock but one (the
+// command locks the finished bitmap once more to write it). Failing that allocation or that
+// lock gives 32 with every method in both forms, with nothing left behind and no
+// destination, and the next call writes the logo.
+TEST_F(LogoCommand, ThresholdTablesFailureGivesMemoryError) {
+  for (const int32_t colorCount : {1, 2}) {
+    for (const int32_t halftone : {0, 1, 2}) {
+      std::filesystem::remove(destination);
+      fault::Reset();
+      ASSERT_EQ(Run(Grey128(8, 4), Param(halftone, colorCount)), LOGOIMG_SUCCESS);
+      const Bytes clean = Output();
+      const uint32_t allocations = fault::Calls(fault::Point::Allocate);
+      const uint32_t locks = fault::Calls(fault::Point::Lock);
+      ASSERT_GE(locks, 2u);
+      struct Failure {
+        fault::Point point;
+        uint32_t nth;
+        uint32_t locksMade;  // every lock before the tables', and theirs when it is the one
+      };
+      const Failure failures[] = {{fault::Point::Allocate, allocations, locks - 2},
+                                  {fault::Point::Lock, locks - 1, locks - 1}};
+      for (const Failure& f : failures) {
+        SCOPED_TRACE(testing::Message() << "colours " << colorCount << ", halftone " << halftone
+                                        << ", point " << static_cast<int>(f.point));
+        std::filesystem::remove(destination);
+        const test::BlockBalance balance;
+        fault::Reset();
+        fault::FailNth(f.point, f.nth);
+        EXPECT_EQ(Run(Grey128(8, 4), Param(halftone, colorCount)), LOGOIMG_ERR_MEMORY);
+        // The run got as far as the tables: every block allocated, no lock after theirs.
+        EXPECT_EQ(fault::Calls(fault::Point::Allocate), allocations);
+        EXPECT_EQ(fault::Calls(fault::Point::Lock), f.locksMade);
+        fault::Reset();
+        EXPECT_TRUE(balance.Balanced());
+        EXPECT_FALSE(test::ReadFileBytes(destination).has_value());
+
+        EXPECT_EQ(Run(Grey128(8, 4), Param(halftone, colorCount)), LOGOIMG_SUCCESS);
+        EXPECT_EQ(Output(), clean);
+      }
+    }
+  }
 }
 
 TEST_F(LogoCommand, LoaderFailuresPassItsStatusOn) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.h"
+#include "support/api_call.h"
+
 namespace dedovezir {
 namespace {
 
@@ -50,9 +53,8 @@ Levels ProbedLevels(int32_t width, int32_t height,
 // bytes were written, each with a value below outputLevels.
 std::vector<uint8_t> Threshold(const Levels& image, int32_t outputLevels) {
   std::vector<uint8_t> out(image.bytes.size(), kUnwritten);
-  EXPECT_EQ(ThresholdBlocks(image.width, image.height, image.stride, image.bytes.data(),
-                            out.data(), outputLevels),
-            0);
+  EXPECT_TRUE(ThresholdBlocks(image.width, image.height, image.stride, image.bytes.data(),
+                              out.data(), outputLevels));
   const int32_t values = outputLevels == 3 ? 3 : 2;
   for (int32_t y = 0; y < image.height; ++y) {
     for (size_t x = 0; x < image.stride; ++x) {
@@ -153,10 +155,19 @@ TEST(OtsuLevel, ClassBoundsAreTheRealNumbers) {
   ExpectThreshold(image, out, 0, 40, 0, 500, 9);
 }
 
-BlockTables Tables(const std::vector<int32_t>& levels, const std::vector<int32_t>& next,
+// The five tables in vectors of their own, and BlockTables pointing at them.
+struct OwnedTables {
+  std::vector<int32_t> levelRow, nextLevelRow, prevLevelRow, thresholdRow, prevThresholdRow;
+  BlockTables View() {
+    return {levelRow.data(), nextLevelRow.data(), prevLevelRow.data(), thresholdRow.data(),
+            prevThresholdRow.data()};
+  }
+};
+
+OwnedTables Tables(const std::vector<int32_t>& levels, const std::vector<int32_t>& next,
                    const std::vector<int32_t>& prev, const std::vector<int32_t>& prevThresholds) {
   const size_t n = levels.size();
-  BlockTables tables;
+  OwnedTables tables;
   tables.levelRow = levels;
   tables.nextLevelRow = next.empty() ? std::vector<int32_t>(n, UNIFORM_BLOCK) : next;
   tables.prevLevelRow = prev.empty() ? std::vector<int32_t>(n, UNIFORM_BLOCK) : prev;
@@ -193,9 +204,10 @@ TEST(FillBlockThreshold, ThresholdsFromNeighbouringBlocks) {
       {"level above the cap", {12}, {}, {}, {}, {10}},
   };
   for (const Case& c : cases) {
-    BlockTables tables = Tables(c.levels, c.next, c.prev, c.prevThresholds);
+    OwnedTables tables = Tables(c.levels, c.next, c.prev, c.prevThresholds);
+    BlockTables view = tables.View();
     const int32_t n = static_cast<int32_t>(c.levels.size());
-    for (int32_t col = 0; col < n; ++col) FillBlockThreshold(col, n, tables);
+    for (int32_t col = 0; col < n; ++col) FillBlockThreshold(col, n, view);
     EXPECT_EQ(tables.thresholdRow, c.thresholds) << c.name;
   }
 }
@@ -349,7 +361,8 @@ TEST(ThresholdBlocks, UniformImagesUseEightWhateverCameBefore) {
     int32_t width, height;
   };
   for (const Size s : {Size{84, 84}, Size{130, 90}, Size{43, 43}, Size{10, 10}, Size{200, 42}}) {
-    // First an image of level-3 blocks, which leaves 3 in the tables.
+    // First an image of level-3 blocks, thresholded with 3; the uniform image after it is
+    // thresholded with 8 all the same, as every call starts from tables of its own.
     const Levels before = ProbedLevels(s.width, s.height, [](int32_t x, int32_t) {
       return Alternate(x, 1, 4);
     });
@@ -442,10 +455,55 @@ TEST(ThresholdBlocksToBits, EqualsTheTwoValuesPacked) {
       std::fill(expectedWithPadding.begin() + y * bitStride + used,
                 expectedWithPadding.begin() + (y + 1) * bitStride, kUnwritten);
     }
-    EXPECT_EQ(ThresholdBlocksToBits(size.width, size.height, image.stride, image.bytes.data(),
-                                    packed.data(), bitStride),
-              0);
+    EXPECT_TRUE(ThresholdBlocksToBits(size.width, size.height, image.stride,
+                                      image.bytes.data(), packed.data(), bitStride));
     EXPECT_EQ(packed, expectedWithPadding);
+  }
+}
+
+// The tables are one block per call, taken before any pixel is mapped: a failed allocation or
+// lock of it fails the call with no destination byte written and no block left behind, in
+// every form, whether the image is one block or many block columns; the next call works.
+TEST(ThresholdBlocks, TablesBlockFailureWritesNothing) {
+  struct Form {
+    const char* name;
+    bool bits;
+    int32_t outputLevels;
+  };
+  const Form forms[] = {{"two values", false, 2}, {"three values", false, 3}, {"bits", true, 2}};
+  for (const int32_t width : {9, 130}) {
+    const Levels image = ProbedLevels(width, 90, [](int32_t x, int32_t y) {
+      return static_cast<uint8_t>((x / 42 * 5 + y / 42 * 3) % 16);
+    });
+    for (const Form& form : forms) {
+      const auto run = [&](std::vector<uint8_t>& out) {
+        return form.bits ? ThresholdBlocksToBits(image.width, image.height, image.stride,
+                                                 image.bytes.data(), out.data(), image.stride)
+                         : ThresholdBlocks(image.width, image.height, image.stride,
+                                           image.bytes.data(), out.data(), form.outputLevels);
+      };
+      const std::vector<uint8_t> unwritten(image.bytes.size(), kUnwritten);
+      for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
+        SCOPED_TRACE(testing::Message() << form.name << ", width " << width << ", point "
+                                        << static_cast<int>(point));
+        fault::Reset();
+        std::vector<uint8_t> clean = unwritten;
+        ASSERT_TRUE(run(clean));
+        EXPECT_EQ(fault::Calls(point), 1u);
+
+        std::vector<uint8_t> out = unwritten;
+        const test::BlockBalance balance;
+        fault::Reset();
+        fault::FailNth(point, 1);
+        EXPECT_FALSE(run(out));
+        fault::Reset();
+        EXPECT_TRUE(balance.Balanced());
+        EXPECT_EQ(out, unwritten);
+
+        EXPECT_TRUE(run(out));
+        EXPECT_EQ(out, clean);
+      }
+    }
   }
 }
 

@@ -261,21 +261,29 @@ TEST_F(LogoBitmap, SizesBeyond32BitsAreMemoryFailures) {
   }
 }
 
+// Two blocks at each point: the bitmap's, then the block threshold's tables. A failure of
+// either gives MemoryError and leaves no block behind, in both forms.
 TEST_F(LogoBitmap, AllocationAndLockFailuresLeaveNothing) {
   for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
     for (const int64_t entries : {int64_t{2}, int64_t{3}}) {
-      SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(point) << ", entries "
-                                      << entries);
-      fault::Reset();
+      const auto colors = Colors({kRed, kBlue});
       Bytes levels = UniformBlockLevels(9, 3);
       const Bytes original = levels;
-      const auto colors = Colors({kRed, kBlue});
-      const test::BlockBalance balance;
-      fault::FailNth(point, 1);
-      EXPECT_EQ(test::ResultCode(BuildLogoBitmap(9, 3, entries, colors.get(), levels.data())),
-                LOGOIMG_ERR_MEMORY);
-      EXPECT_TRUE(balance.Balanced());
-      EXPECT_EQ(levels, original);
+      fault::Reset();
+      ASSERT_EQ(test::ResultCode(BuildLogoBitmap(9, 3, entries, colors.get(), levels.data())),
+                LOGOIMG_SUCCESS);
+      ASSERT_EQ(fault::Calls(point), 2u);
+      for (const uint32_t nth : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(point) << ", entries "
+                                        << entries << ", call " << nth);
+        const test::BlockBalance balance;
+        fault::Reset();
+        fault::FailNth(point, nth);
+        EXPECT_EQ(test::ResultCode(BuildLogoBitmap(9, 3, entries, colors.get(), levels.data())),
+                  LOGOIMG_ERR_MEMORY);
+        EXPECT_TRUE(balance.Balanced());
+        EXPECT_EQ(levels, original);
+      }
     }
   }
 }
