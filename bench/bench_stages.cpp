@@ -152,14 +152,21 @@ void BM_QuantizeGrey(benchmark::State& state) {
 }
 BENCHMARK(BM_QuantizeGrey)->Apply(bench::PictureSizes);
 
-using HalftoneFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, size_t);
+using HalftoneFn = bool (*)(const uint8_t*, uint8_t*, int32_t, int32_t, size_t);
+
+// The dither takes no memory and cannot fail.
+bool Dither(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
+            size_t stride) {
+  dedovezir::OrderedDither(source, destination, height, width, stride);
+  return true;
+}
 
 void BM_Halftone(benchmark::State& state, HalftoneFn halftone) {
   const Picture& picture = bench::PictureFor(state);
   Bytes destination(picture.rows.size());
   for (auto _ : state) {
-    if (halftone(picture.rows.data(), destination.data(), picture.height, picture.width,
-                 picture.stride) != 1) {
+    if (!halftone(picture.rows.data(), destination.data(), picture.height, picture.width,
+                  picture.stride)) {
       state.SkipWithError("the halftone stage could not get its memory");
       break;
     }
@@ -167,7 +174,7 @@ void BM_Halftone(benchmark::State& state, HalftoneFn halftone) {
   }
   bench::CountMegapixels(state);
 }
-BENCHMARK_CAPTURE(BM_Halftone, ordered_dither, dedovezir::OrderedDither)
+BENCHMARK_CAPTURE(BM_Halftone, ordered_dither, Dither)
     ->Apply(bench::PictureSizes);
 BENCHMARK_CAPTURE(BM_Halftone, error_diffusion, dedovezir::ErrorDiffusion)
     ->Apply(bench::PictureSizes);

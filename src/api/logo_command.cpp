@@ -49,7 +49,7 @@ Status MakeLogo(BlockResult loaded, const LogoImgParam& param, CommandOutput& ou
       OrderedDither(pixels, pixels, height, width, rowStride, tones.channel);
       break;
     case LOGOIMG_HALFTONE_ERROR_DIFFUSION:
-      if (ErrorDiffusion(pixels, pixels, height, width, rowStride, tones.channel) == 0) {
+      if (!ErrorDiffusion(pixels, pixels, height, width, rowStride, tones.channel)) {
         return Status::MemoryError;
       }
       break;

@@ -19,9 +19,8 @@ using Rows = std::vector<std::vector<uint8_t>>;
 Rows Diffuse(const PixelArea& source) {
   PixelArea destination = source;
   std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
-  EXPECT_EQ(ErrorDiffusion(source.data(), destination.data(), source.height, source.width,
-                           source.stride),
-            1);
+  EXPECT_TRUE(ErrorDiffusion(source.data(), destination.data(), source.height, source.width,
+                             source.stride));
   return LevelRows(destination.bytes, source.width, source.height);
 }
 
@@ -203,12 +202,12 @@ TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
   struct Size {
     int32_t width, height;
   };
-  // Small ones, and ones wide and tall enough for rows in flight (from 288 pixels on): the
+  // Small ones, and ones wide and tall enough for rows in flight (from 576 pixels on): the
   // first four rows alone, then sets of four, each row lagging behind the one above, with
   // rows that end inside a stretch of 16 pixels or on its edge, and up to three rows left.
-  std::vector<Size> sizes = {{1, 1},   {1, 9},   {9, 1},   {2, 2},   {3, 7},   {4, 5},
-                             {6, 6},   {7, 3},   {45, 9},  {131, 6}, {287, 9}, {288, 8},
-                             {289, 11}, {303, 4}, {304, 5}, {333, 19}, {650, 13}};
+  std::vector<Size> sizes = {{1, 1},    {1, 9},   {9, 1},   {2, 2},   {3, 7},   {4, 5},
+                             {6, 6},    {7, 3},   {45, 9},  {131, 6}, {575, 9}, {576, 8},
+                             {577, 11}, {591, 4}, {592, 5}, {621, 19}, {650, 13}};
   for (int i = 0; i < 10; ++i) {
     sizes.push_back({static_cast<int32_t>(1 + next() % 120), static_cast<int32_t>(1 + next() % 40)});
   }
@@ -231,14 +230,12 @@ TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
       const Rows expected = ReferenceDiffusion(area);
       EXPECT_EQ(Diffuse(area), expected);
       PixelArea inPlace = area;
-      ASSERT_EQ(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
-                               area.stride),
-                1);
+      ASSERT_TRUE(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
+                                 area.stride));
       EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), expected);
       PixelArea rowByRow = area;
-      ASSERT_EQ(ErrorDiffusionRowByRow(rowByRow.data(), rowByRow.data(), area.height,
-                                       area.width, area.stride, nullptr),
-                1);
+      ASSERT_TRUE(ErrorDiffusionRowByRow(rowByRow.data(), rowByRow.data(), area.height,
+                                         area.width, area.stride, nullptr));
       EXPECT_EQ(LevelRows(rowByRow.bytes, area.width, area.height), expected);
     }
   }
@@ -252,7 +249,7 @@ TEST(ErrorDiffusionTest, ChannelMapsActAsMappingTheSourceFirst) {
     maps[2][v] = static_cast<uint8_t>((v * 5) & 255);
   }
   // Narrow (row by row) and wide (rows in flight).
-  for (const int32_t width : {23, 300}) {
+  for (const int32_t width : {23, 600}) {
     SCOPED_TRACE(width);
     const PixelArea area = test::MakeArea(width, 11, [](int32_t x, int32_t y) {
       return Rgb{static_cast<uint8_t>(x * 11), static_cast<uint8_t>(y * 23),
@@ -266,9 +263,8 @@ TEST(ErrorDiffusionTest, ChannelMapsActAsMappingTheSourceFirst) {
       }
     }
     PixelArea inPlace = area;
-    ASSERT_EQ(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
-                             area.stride, maps),
-              1);
+    ASSERT_TRUE(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
+                               area.stride, maps));
     EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), ReferenceDiffusion(mapped));
   }
 }
@@ -278,7 +274,7 @@ TEST(ErrorDiffusionTest, WritesOnlyTheLevelBytes) {
   const PixelArea source = test::UniformArea(5, 3, {128, 128, 128});
   PixelArea destination =
       test::MakeArea(5, 3, [](int32_t, int32_t) { return Rgb{0xAB, 0xAB, 0xAB}; }, 0xAB);
-  ASSERT_EQ(ErrorDiffusion(source.data(), destination.data(), 3, 5, source.stride), 1);
+  ASSERT_TRUE(ErrorDiffusion(source.data(), destination.data(), 3, 5, source.stride));
   for (size_t i = 0; i < destination.bytes.size(); ++i) {
     const bool level = i < 3 * 8 && i % 8 < 5;
     if (level) {
@@ -301,7 +297,7 @@ TEST_P(ErrorDiffusionFaultTest, ErrorRowFailureWritesNothing) {
   const test::BlockBalance balance;
   fault::Reset();
   fault::FailNth(GetParam(), 1);
-  EXPECT_EQ(ErrorDiffusion(source.data(), destination.data(), 3, 6, source.stride), 0);
+  EXPECT_FALSE(ErrorDiffusion(source.data(), destination.data(), 3, 6, source.stride));
   EXPECT_EQ(destination.bytes, before);
   EXPECT_TRUE(balance.Balanced());
 }
