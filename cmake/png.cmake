@@ -1,6 +1,7 @@
 # The PNG module (src/png): PNG files decoded with libspng into the 24-bit bitmap the commands
-# read, for logoimg and the Python module; no part of the shared library or the DLL. Defines
-# dedovezir_png, which brings DEDOVEZIR_HAVE_SPNG, only where libspng is found.
+# read, for logoimg, the Python module and the WebAssembly module; no part of the shared library
+# or the DLL. Defines dedovezir_png, which brings DEDOVEZIR_HAVE_SPNG, only where libspng is
+# found (for the WebAssembly module: only from the source trees of spng_source.cmake).
 
 # pkg-config describes the host, so a cross build looks for the library in its own root
 # instead.

@@ -7,13 +7,12 @@
 namespace {
 
 using dedovezir::Command;
-using dedovezir::Status;
 using dedovezir::StatusCode;
 
 int32_t Run(Command command, const LogoImgPathChar* source, const LogoImgParam* param,
             const LogoImgPathChar* destination) {
-  const Status checked = dedovezir::ValidateArguments(command, source, param, destination);
-  if (checked != Status::Success) return StatusCode(checked);
+  const int32_t status = dedovezir::ValidateArguments(command, source, param, destination);
+  if (status != LOGOIMG_SUCCESS) return status;
   return StatusCode(dedovezir::RunCommand(command, source, *param, destination));
 }
 

@@ -21,7 +21,9 @@ using Rows = std::vector<std::vector<uint8_t>>;
 Rows Dither(const PixelArea& source) {
   PixelArea destination = source;
   std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
-  OrderedDither(source.data(), destination.data(), source.height, source.width, source.stride);
+  EXPECT_EQ(OrderedDither(source.data(), destination.data(), source.height, source.width,
+                          source.stride),
+            1);
   return LevelRows(destination.bytes, source.width, source.height);
 }
 
@@ -201,7 +203,9 @@ TEST(OrderedDitherTest, MatchesTheLiteralStepsOnGeneratedImages) {
     EXPECT_EQ(Dither(g.area), LevelRows(expected, g.area.width, g.area.height));
     // In place, as the logo conversion runs it.
     PixelArea inPlace = g.area;
-    OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width, inPlace.stride);
+    ASSERT_EQ(OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width,
+                            inPlace.stride),
+              1);
     EXPECT_EQ(LevelRows(inPlace.bytes, g.area.width, g.area.height),
               LevelRows(expected, g.area.width, g.area.height));
   }
@@ -224,8 +228,9 @@ TEST(OrderedDitherTest, ChannelMapsActAsMappingTheSourceFirst) {
       }
     }
     PixelArea inPlace = g.area;
-    OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width, inPlace.stride,
-                  maps);
+    ASSERT_EQ(OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width,
+                            inPlace.stride, maps),
+              1);
     EXPECT_EQ(LevelRows(inPlace.bytes, g.area.width, g.area.height), Dither(mapped));
   }
 }
@@ -235,7 +240,7 @@ TEST(OrderedDitherTest, WritesOnlyTheLevelBytes) {
   const PixelArea source = test::UniformArea(5, 3, {128, 128, 128});
   PixelArea destination =
       test::MakeArea(5, 3, [](int32_t, int32_t) { return Rgb{0xAB, 0xAB, 0xAB}; }, 0xAB);
-  OrderedDither(source.data(), destination.data(), 3, 5, source.stride);
+  ASSERT_EQ(OrderedDither(source.data(), destination.data(), 3, 5, source.stride), 1);
   for (size_t i = 0; i < destination.bytes.size(); ++i) {
     const bool level = i < 3 * 8 && i % 8 < 5;
     if (level) {
@@ -252,7 +257,7 @@ TEST(OrderedDitherTest, TakesNoMemory) {
   PixelArea destination = source;
   fault::Reset();
   fault::FailNth(fault::Point::Allocate, 1);
-  OrderedDither(source.data(), destination.data(), 3, 6, source.stride);
+  EXPECT_EQ(OrderedDither(source.data(), destination.data(), 3, 6, source.stride), 1);
   EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u);
   fault::Reset();
   EXPECT_EQ(LevelRows(destination.bytes, 6, 3), Dither(source));
