@@ -6,6 +6,7 @@ import numpy as np
 
 import dedovezir
 from bitmaps import layout, picture
+from conftest import BMPSUITE
 
 JOBS = [
     lambda: dedovezir.logo(layout("rgb24", 160, 120, seed=1), halftone="diffusion").bmp,
@@ -16,6 +17,7 @@ JOBS = [
     lambda: dedovezir.brightness(layout("rgb565", 100, 90, seed=5), level=5).bmp,
     lambda: dedovezir.extract(layout("pal1", 64, 64, seed=6), width=64, height=64,
                               keys="black", format=2).bmp,
+    lambda: dedovezir.logo(BMPSUITE / "g" / "pal8.bmp", width=300).printer("escpos-graphics"),
     lambda: dedovezir.run("QORLogoImgProc", layout("bgra32-masks", 200, 100, seed=7),
                           dict(width=200, height=100, colorCount=1, colors=[0], halftone=1,
                                brightness=2)),

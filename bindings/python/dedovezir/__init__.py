@@ -49,6 +49,7 @@ from ._options import colors as _colors, halftone as _halftone, level as _level
 from ._options import record_fields as _record_fields, side as _side
 from ._results import Bitmap, Logo, nv_print_command
 from ._sources import SourceType, open_source as _open_source
+# The status codes (SUCCESS, ERR_SOURCE, ...) are the package's attributes too.
 from ._vocabulary import (DEFAULT_BRIGHTNESS as _DEFAULT_BRIGHTNESS,
                           DEFAULT_COLOR_NAME as _DEFAULT_COLOR_NAME,
                           DEFAULT_HALFTONE as _DEFAULT_HALFTONE, DEFAULT_MAX_PIXELS,

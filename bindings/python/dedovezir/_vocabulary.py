@@ -28,8 +28,6 @@ COLOR_NAMES: Tuple[str, ...] = tuple(row["name"] for row in _TABLES["colors"])
 
 #: The halftone names by value.
 HALFTONE_NAMES: Dict[int, str] = {row["value"]: row["name"] for row in _TABLES["halftones"]}
-HALFTONE_SUMMARIES: Dict[str, str] = {row["name"]: row["summary"]
-                                      for row in _TABLES["halftones"]}
 
 #: The printer formats, in the order lists show them, with what the host says of each.
 PRINTERS: List[Dict[str, Any]] = _TABLES["printers"]

@@ -87,30 +87,33 @@ std::u16string PathOf(std::string_view bytes) {
   return path;
 }
 
-// The parameter record with its colours kept alive beside it.
-struct Record {
-  LogoImgParam param{};
-  std::vector<uint32_t> colors;
-};
-
-// The record's seven fields as the package passes them: (width, height, colorCount, colors
-// or None, halftone, brightness, pixelFormat), the colours sized by the package for every
-// entry the command reads.
-Record RecordOf(const py::tuple& fields) {
-  if (fields.size() != 7) throw py::value_error("a record has seven fields");
-  Record record;
-  record.param.width = fields[0].cast<int32_t>();
-  record.param.height = fields[1].cast<int32_t>();
-  record.param.colorCount = fields[2].cast<int32_t>();
-  if (!fields[3].is_none()) {
-    record.colors = fields[3].cast<std::vector<uint32_t>>();
-    record.param.colors = record.colors.data();
+// The parameter record's seven fields as the package passes them: (width, height,
+// colorCount, colors or None, halftone, brightness, pixelFormat), the colours sized by the
+// package for every entry the command reads. The record points into the colours held here.
+class Record {
+ public:
+  explicit Record(const py::tuple& fields) {
+    if (fields.size() != 7) throw py::value_error("a record has seven fields");
+    param_.width = fields[0].cast<int32_t>();
+    param_.height = fields[1].cast<int32_t>();
+    param_.colorCount = fields[2].cast<int32_t>();
+    if (!fields[3].is_none()) {
+      colors_ = fields[3].cast<std::vector<uint32_t>>();
+      param_.colors = colors_.data();
+    }
+    param_.halftone = fields[4].cast<int32_t>();
+    param_.brightness = fields[5].cast<int32_t>();
+    param_.pixelFormat = fields[6].cast<uint32_t>();
   }
-  record.param.halftone = fields[4].cast<int32_t>();
-  record.param.brightness = fields[5].cast<int32_t>();
-  record.param.pixelFormat = fields[6].cast<uint32_t>();
-  return record;
-}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
+  const LogoImgParam& param() const { return param_; }
+
+ private:
+  LogoImgParam param_{};
+  std::vector<uint32_t> colors_;
+};
 
 host::SourceRules RulesOf(std::string name, int64_t maxPixels) {
   return {std::move(name), maxPixels, "max_pixels= raises it"};
@@ -165,19 +168,18 @@ class Source {
     return Source(ValueOf(std::move(opened)));
   }
 
-  int32_t width() const { return Held().size.width; }
-  int32_t height() const { return Held().size.height; }
-  std::string format() const { return Held().format->name; }
+  int32_t width() { return Held().size.width; }
+  int32_t height() { return Held().size.height; }
 
   // One of the four commands on the source, which it consumes; the output file's bytes.
   py::bytes Run(host::Command command, const py::tuple& fields) {
-    const Record record = RecordOf(fields);
+    const Record record(fields);
     host::Source source = std::move(Held());
     source_.reset();
     host::Result<host::Output> output = host::Failure{};
     {
       py::gil_scoped_release unlocked;
-      output = host::RunJob(command, std::move(source), record.param);
+      output = host::RunJob(command, std::move(source), record.param());
     }
     return BytesOf(ValueOf(std::move(output)));
   }
@@ -189,7 +191,6 @@ class Source {
     if (!source_) throw py::value_error("the source has been used by a command already");
     return *source_;
   }
-  const host::Source& Held() const { return const_cast<Source*>(this)->Held(); }
 
   std::optional<host::Source> source_;
 };
@@ -198,14 +199,15 @@ class Source {
 // a missing record): (status, output bytes or None). No status raises.
 py::tuple RunExport(host::Command command, const std::optional<py::object>& file,
                     const std::optional<py::tuple>& fields) {
-  const std::optional<Record> record = fields ? std::optional(RecordOf(*fields)) : std::nullopt;
+  std::optional<Record> record;
+  if (fields) record.emplace(*fields);
   std::optional<BufferView> bytes;
   if (file) bytes.emplace(*file);
   host::Result<host::Output> output = host::Failure{};
   {
     py::gil_scoped_release unlocked;
     output = host::RunExport(command, bytes ? std::optional(bytes->bytes()) : std::nullopt,
-                             record ? &record->param : nullptr);
+                             record ? &record->param() : nullptr);
   }
   if (!output) return py::make_tuple(static_cast<int32_t>(output.status()), py::none());
   return py::make_tuple(LOGOIMG_SUCCESS, BytesOf(*output));
@@ -288,7 +290,6 @@ PYBIND11_MODULE(_native, module) {
                   py::arg("pixels"), py::arg("channels"))
       .def_property_readonly("width", &Source::width)
       .def_property_readonly("height", &Source::height)
-      .def_property_readonly("format", &Source::format)
       .def("run", &Source::Run, py::arg("command"), py::arg("record"));
 
   module.def("run_export", &RunExport, py::arg("command"), py::arg("file"), py::arg("record"));
