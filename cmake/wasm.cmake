@@ -6,22 +6,28 @@
 #   package.json         so that the folder installs with npm as "dedovezir"
 #   index.html, ...      the preview page (web/)
 #
-# The four exports run unchanged: the module writes the source into the in-memory file
-# system, calls the export, and reads the destination back. The printer encoder comes in
-# through src/wasm/printer_stream.cpp in the same way.
+# The four exports run unchanged for dz.run: the module writes the source into the in-memory
+# file system, calls the export, and reads the destination back. The wrappers run the host
+# layer's jobs on bytes in memory through src/wasm/host_calls.cpp.
 
 set(DEDOVEZIR_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 
 # A shared library silently becomes static under emcc: the module is an executable target.
+# dedovezir_host brings the printer streams and, where the build has dedovezir_png, PNG
+# sources.
 add_executable(dedovezir_wasm $<TARGET_OBJECTS:dedovezir_core>
                               $<TARGET_OBJECTS:dedovezir_platform>
-                              ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/printer_stream.cpp)
+                              ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/host_calls.cpp)
 target_include_directories(dedovezir_wasm PRIVATE src)
-target_link_libraries(dedovezir_wasm PRIVATE dedovezir_printer)
-# The printer encoder catches a failed allocation; emcc drops catch blocks unless told not to.
+target_link_libraries(dedovezir_wasm PRIVATE dedovezir_host)
+# The host layer and the printer encoder catch a failed allocation; emcc drops catch blocks
+# unless told not to.
 set(DEDOVEZIR_WASM_CATCH -sDISABLE_EXCEPTION_CATCHING=0)
-target_compile_options(dedovezir_printer PRIVATE ${DEDOVEZIR_WASM_CATCH})
-target_compile_options(dedovezir_wasm PRIVATE ${DEDOVEZIR_WASM_CATCH})
+foreach(catching dedovezir_host dedovezir_printer dedovezir_wasm)
+  if(TARGET ${catching})
+    target_compile_options(${catching} PRIVATE ${DEDOVEZIR_WASM_CATCH})
+  endif()
+endforeach()
 set_target_properties(dedovezir_wasm PROPERTIES
   OUTPUT_NAME dedovezir_wasm SUFFIX .mjs RUNTIME_OUTPUT_DIRECTORY ${DEDOVEZIR_WEB_DIR})
 target_link_options(dedovezir_wasm PRIVATE
@@ -36,7 +42,14 @@ target_link_options(dedovezir_wasm PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
   ${DEDOVEZIR_WASM_CATCH}
-  "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,_QORLogoImgExtractPix,_DedovezirEncode,_DedovezirNvPrint,_malloc,_free"
+  # The four exports for dz.run; the calls of host_calls.cpp for everything else.
+  "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,\
+_QORLogoImgExtractPix,_DedovezirBeginCall,_DedovezirCallInput,_DedovezirCallStatus,\
+_DedovezirCallMessage,_DedovezirCallField,_DedovezirCallBytes,_DedovezirCallLength,\
+_DedovezirEndCall,_DedovezirChoosePrinter,_DedovezirParseColor,_DedovezirParseHalftone,\
+_DedovezirSourceFormat,_DedovezirVocabulary,_DedovezirLogo,_DedovezirResize,\
+_DedovezirBrightness,_DedovezirExtract,_DedovezirEncode,_DedovezirNvPrint,\
+_DedovezirBitmapFromPixels,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS"
   -sINCOMING_MODULE_JS_API=wasmBinary,locateFile)
 

@@ -1,9 +1,10 @@
-// The preview page: a picture converted by the three halftone methods at the printer's dot
-// size, redrawn whenever a setting changes. `window.dedovezir` holds the loaded module.
+// The preview page: a picture converted by every halftone method at the printer's dot size,
+// redrawn whenever a setting changes. `window.dedovezir` holds the loaded module; the methods
+// and the printer formats are the library's own (its vocabulary). Files whose format the
+// library reads (BMP, and PNG where the module has it) go to it as they are; any other
+// picture the browser decodes becomes a bitmap of its pixels.
 import loadDedovezir from './dedovezir.mjs';
 
-const HALFTONES = ['grey', 'dither', 'diffusion'];
-const METHOD_NAMES = { grey: 'Grey levels', dither: 'Ordered dither', diffusion: 'Error diffusion' };
 const MAX_DOTS = 10000;
 
 const $ = (selector) => document.querySelector(selector);
@@ -12,7 +13,7 @@ const results = $('#results');
 
 // The picture in use: only a file that converted replaces it, so a refused one keeps the
 // last good preview.
-let current = null; // { name, bytes, size }
+let current = null; // { name, bytes, read: the library's name of its format, or 'browser' }
 let downloadUrls = [];
 
 function say(text, isError = false) {
@@ -24,42 +25,70 @@ function baseName(name) {
   return name.replace(/\.[^.]*$/, '') || 'logo';
 }
 
+// "a, b or c".
+function choices(names) {
+  return names.length < 2 ? names.join('') :
+    `${names.slice(0, -1).join(', ')} or ${names[names.length - 1]}`;
+}
+
+// A TypeError's reason without the option's name ("nvPrint.key: ").
+function reasonOf(error) {
+  return error.message.replace(/^[\w.]+: /, '');
+}
+
+function printerFormat(name) {
+  return window.dedovezir.vocabulary.printers.find((format) => format.name === name);
+}
+
 function wholeNumber(input) {
   const value = Number(input.value);
   return input.value.trim() !== '' && Number.isInteger(value) && value >= 1 && value <= MAX_DOTS
     ? value : null;
 }
 
-// The settings of the controls, or a sentence saying which one is wrong.
-function readSettings(size) {
+// The key of a stored logo, checked by the library: the reason it is refused, or null.
+function keyProblem(key) {
+  try {
+    window.dedovezir.nvPrint({ key });
+    return null;
+  } catch (error) {
+    if (error instanceof TypeError) return reasonOf(error);
+    throw error;
+  }
+}
+
+// The settings of the controls, or a sentence saying which one is wrong. No height: the
+// library gives the one in the picture's proportions.
+function readSettings() {
   const choice = $('input[name="width"]:checked').value;
   const width = choice === 'custom' ? wholeNumber($('#custom-width')) : Number(choice);
   if (width === null) return { problem: `the custom width must be a whole number of dots from 1 to ${MAX_DOTS}` };
-  let height = width * size.height / size.width;
+  let height;
   if ($('#height').value.trim() !== '') {
     height = wholeNumber($('#height'));
     if (height === null) return { problem: `the height must be empty or a whole number of dots from 1 to ${MAX_DOTS}` };
   }
-  height = Math.max(1, Math.round(height));
   const printer = $('#printer').value;
-  if (printer === 'escpos-nv' && !/^[ -~]{2}$/.test($('#nv-key').value)) {
-    return { problem: 'the key of a stored logo must be two characters from space to ~, such as L1' };
-  }
+  const key = printerFormat(printer).takesKey ? $('#nv-key').value : undefined;
+  const problem = key === undefined ? null : keyProblem(key);
+  if (problem !== null) return { problem };
   return {
     width,
     height,
     colors: $('input[name="colors"]:checked').value.split(','),
     brightness: Number($('#brightness').value),
     printer,
-    key: printer === 'escpos-nv' ? $('#nv-key').value : undefined,
+    key,
   };
 }
 
-// A file's bytes as a bitmap for the library: a bitmap as it is (the library reads and, if
-// need be, refuses it), anything else through the browser's own decoder.
-async function bitmapOf(file) {
+// A file as the library takes it: { bytes, read }. Its own bytes when the library reads its
+// format (and, if need be, refuses it), else a bitmap of what the browser's decoder makes of
+// it; null when neither can.
+async function sourceOf(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  if (bytes.length >= 2 && bytes[0] === 0x42 && bytes[1] === 0x4d) return bytes;
+  const format = window.dedovezir.sourceFormat(bytes);
+  if (format !== null) return { bytes, read: format };
   let picture;
   try {
     picture = await createImageBitmap(file, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
@@ -72,26 +101,29 @@ async function bitmapOf(file) {
   const context = canvas.getContext('2d', { willReadFrequently: true });
   context.drawImage(picture, 0, 0);
   picture.close();
-  return window.dedovezir.bitmapFromPixels(context.getImageData(0, 0, canvas.width, canvas.height));
+  const pixels = context.getImageData(0, 0, canvas.width, canvas.height);
+  return { bytes: window.dedovezir.bitmapFromPixels(pixels), read: 'browser' };
 }
 
-// The three conversions, or the first refusal.
+// One conversion per method, or the first refusal; `size` is the logos' size in dots.
 function convert(bytes, settings) {
   const dz = window.dedovezir;
   const outputs = [];
+  let size = null;
   const started = performance.now();
-  for (const halftone of HALFTONES) {
-    const { status, bytes: logo } = dz.logo(bytes, {
+  for (const { name: halftone } of dz.vocabulary.halftones) {
+    const { status, bytes: logo, message } = dz.logo(bytes, {
       width: settings.width, height: settings.height, colors: settings.colors,
       halftone, brightness: settings.brightness,
     });
-    if (status !== dz.STATUS.SUCCESS) return { status };
+    if (status !== dz.STATUS.SUCCESS) return { status, message };
+    size = dz.bitmapSize(logo);
     // The printer's commands for the same dots; a format that cannot take the picture (two
     // colours, too wide) says why instead.
     const printer = dz.encode(logo, { printer: settings.printer, key: settings.key });
     outputs.push({ halftone, logo, printer });
   }
-  return { status: dz.STATUS.SUCCESS, outputs, ms: performance.now() - started };
+  return { status: dz.STATUS.SUCCESS, outputs, size, ms: performance.now() - started };
 }
 
 function applyZoom() {
@@ -103,7 +135,8 @@ function applyZoom() {
   }
 }
 
-async function show(name, settings, outputs) {
+async function show(candidate, settings, outputs) {
+  const { name } = candidate;
   for (const url of downloadUrls) URL.revokeObjectURL(url);
   downloadUrls = [];
   for (const { halftone, logo, printer } of outputs) {
@@ -135,44 +168,41 @@ async function show(name, settings, outputs) {
   }
   applyZoom();
   // For whoever waits on the page (the browser test): what the shown results were made with.
-  results.dataset.shown = JSON.stringify({ name, ...settings });
+  results.dataset.shown = JSON.stringify({ name, read: candidate.read, ...settings });
 }
 
 // Converts `candidate` (or the current picture) with the controls' settings and shows it.
 async function update(candidate = current) {
   if (candidate === null) return;
-  const settings = readSettings(candidate.size);
-  if (settings.problem) {
-    say(`Not converted: ${settings.problem}.`, true);
+  const given = readSettings();
+  if (given.problem) {
+    say(`Not converted: ${given.problem}.`, true);
     return;
   }
-  const outcome = convert(candidate.bytes, settings);
+  const outcome = convert(candidate.bytes, given);
   if (outcome.status !== 0) {
     const kept = current === null ? '' : ` The preview of ${current.name} stays.`;
-    say(`${candidate.name}: ${window.dedovezir.describeStatus(outcome.status)}.${kept}`, true);
+    say(`${candidate.name}: ${window.dedovezir.describeStatus(outcome.status, outcome.message)}.` +
+      kept, true);
     return;
   }
+  const settings = { ...given, height: outcome.size.height };
   current = candidate;
   $('#file-name').textContent = `showing ${candidate.name}`;
-  await show(candidate.name, settings, outcome.outputs);
+  await show(candidate, settings, outcome.outputs);
   const colours = settings.colors.join(' + ');
   say(`${candidate.name}: ${settings.width} x ${settings.height} dots, ${colours}, brightness ` +
-    `${settings.brightness}; three conversions in ${outcome.ms.toFixed(1)} ms.`);
+    `${settings.brightness}; ${outcome.outputs.length} conversions in ${outcome.ms.toFixed(1)} ms.`);
 }
 
 async function open(file) {
-  const bytes = await bitmapOf(file);
-  const kept = current === null ? '' : ` The preview of ${current.name} stays.`;
-  if (bytes === null) {
+  const source = await sourceOf(file);
+  if (source === null) {
+    const kept = current === null ? '' : ` The preview of ${current.name} stays.`;
     say(`${file.name}: neither the library nor the browser can read this file as a picture.${kept}`, true);
     return;
   }
-  const size = window.dedovezir.bitmapSize(bytes);
-  if (size === null) {
-    say(`${file.name}: ${window.dedovezir.describeStatus(window.dedovezir.STATUS.ERR_FORMAT)}.${kept}`, true);
-    return;
-  }
-  await update({ name: file.name, bytes, size });
+  await update({ name: file.name, ...source });
 }
 
 // The command that prints the stored logo, for the key in the field.
@@ -183,7 +213,7 @@ function showNvPrint() {
   nvPrintUrl = null;
   link.removeAttribute('href');
   const key = $('#nv-key').value;
-  if (!/^[ -~]{2}$/.test(key)) return;
+  if (keyProblem(key) !== null) return;
   const { status, bytes } = window.dedovezir.nvPrint({ key });
   if (status !== 0) return;
   nvPrintUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -239,7 +269,7 @@ function wireControls() {
   });
   $('#zoom').addEventListener('change', applyZoom);
   $('#printer').addEventListener('change', () => {
-    $('#nv-key-label').hidden = $('#printer').value !== 'escpos-nv';
+    showPrinterFormat();
     schedule(() => update());
   });
   $('#nv-key').addEventListener('input', () => {
@@ -249,19 +279,41 @@ function wireControls() {
   showNvPrint();
 }
 
-function makeFigures() {
-  const template = $('#result-template');
-  for (const halftone of HALFTONES) {
-    const figure = template.content.firstElementChild.cloneNode(true);
-    figure.dataset.halftone = halftone;
-    figure.querySelector('.method').textContent = METHOD_NAMES[halftone];
-    results.append(figure);
-  }
+// The chosen format's summary, and the key field for a format that stores the logo.
+function showPrinterFormat() {
+  const format = printerFormat($('#printer').value);
+  $('#printer-summary').textContent = format.summary;
+  $('#nv-key-label').hidden = !format.takesKey;
 }
 
-makeFigures();
+// The parts of the page made from the library's vocabulary: a figure per halftone method,
+// the printer format menu, the default key, the formats the library reads.
+function makeControls() {
+  const { vocabulary } = window.dedovezir;
+  const template = $('#result-template');
+  for (const { name, summary } of vocabulary.halftones) {
+    const figure = template.content.firstElementChild.cloneNode(true);
+    figure.dataset.halftone = name;
+    figure.querySelector('.method').textContent = name;
+    figure.querySelector('.summary').textContent = summary;
+    results.append(figure);
+  }
+  const menu = $('#printer');
+  for (const { name, summary } of vocabulary.printers) {
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = name;
+    option.title = summary;
+    menu.append(option);
+  }
+  showPrinterFormat();
+  $('#nv-key').value = vocabulary.defaults.key;
+  $('#library-formats').textContent = choices(vocabulary.sources.map(({ name }) => name));
+}
+
 try {
   window.dedovezir = await loadDedovezir();
+  makeControls();
   wireControls();
   say('Choose a picture to begin.');
 } catch (error) {

@@ -2,44 +2,22 @@
 //
 //   import loadDedovezir from 'dedovezir';
 //   const dz = await loadDedovezir();
-//   const { status, bytes } = dz.logo(bmpBytes, { width: 576, height: 360, colors: ['black', 'red'] });
+//   const { status, bytes } = dz.logo(pngOrBmpBytes, { width: 576, colors: ['black', 'red'] });
 //
 // `dz.run` calls one of the four exports with a parameter record of exactly the library's
-// fields; the wrappers `logo`, `resize`, `brightness` and `extract` take the logoimg tool's
-// option names and defaults, and `encode` and `nvPrint` make printer command streams as
-// `logoimg encode` and `logoimg nv-print` do. Every call gives `{ status, bytes }`: the library's status and
-// a copy of the destination file, or null when nothing was written. A file the library
-// refuses is a status, never an exception; a malformed record or option is a TypeError that
-// names the field.
+// fields, through the in-memory file system as the exports read and write files. The
+// wrappers `logo`, `resize`, `brightness`, `extract`, `encode` and `nvPrint` take the logoimg
+// tool's option names and defaults and run the host layer's jobs (src/host, through
+// host_calls.cpp) on the bytes in memory: sources recognised by content (BMP, and PNG where
+// the build has it), weighed against a pixel limit before anything is decoded. Every wrapper
+// gives `{ status, bytes, message }`: the library's status, a copy of the output's bytes or
+// null, and the host's message in words ('' on success). A file the library refuses is a
+// status, never an exception; a malformed record or option is a TypeError that names the
+// field. Statuses, colour, halftone and printer format names, the key rule and the defaults
+// are the host's own (`dz.vocabulary`), read once at load.
 import createDedovezirWasm from './dedovezir_wasm.mjs';
 
 const WASM_FILE = 'dedovezir_wasm.wasm';
-
-export const STATUS = Object.freeze({
-  SUCCESS: 0,
-  ERR_SOURCE: 17,
-  ERR_PARAM: 18,
-  ERR_DEST: 19,
-  ERR_MEMORY: 32,
-  ERR_CREATE: 51,
-  ERR_FORMAT: 52,
-});
-
-const STATUS_TEXT = new Map([
-  [0, ['LOGOIMG_SUCCESS', 'done']],
-  [17, ['LOGOIMG_ERR_SOURCE', 'the source cannot be read']],
-  [18, ['LOGOIMG_ERR_PARAM', 'the library refused the parameters']],
-  [19, ['LOGOIMG_ERR_DEST', 'no destination given']],
-  [32, ['LOGOIMG_ERR_MEMORY', 'not enough memory for the image']],
-  [51, ['LOGOIMG_ERR_CREATE', 'the result cannot be written']],
-  [52, ['LOGOIMG_ERR_FORMAT', 'the file is not a supported or intact bitmap']],
-]);
-
-// A status in words, as the logoimg tool says it: "the file is not ... (LOGOIMG_ERR_FORMAT, 52)".
-export function describeStatus(status) {
-  const [name, text] = STATUS_TEXT.get(status) ?? ['unknown status', 'the library failed'];
-  return `${text} (${name}, ${status})`;
-}
 
 // Record layout on wasm32: seven 4-byte words, the colour array a 32-bit pointer.
 const RECORD_FIELDS = ['width', 'height', 'colorCount', 'colors', 'halftone', 'brightness',
@@ -57,23 +35,32 @@ const EXPORTS = new Map([
 ]);
 const LOGO_EXPORT = 'QORLogoImgProc';
 const EXTRACT_EXPORT = 'QORLogoImgExtractPix';
-
-// The printer formats of `encode`, and the codes with which the encoder refuses arguments.
-export const PRINTER_FORMATS = Object.freeze(['escpos-raster', 'escpos-column',
-  'escpos-graphics', 'escpos-nv', 'star-line', 'zpl']);
-const UNKNOWN_PRINTER = -1;
-const BAD_KEY = -2;
-const KEY_WITHOUT_NV = -3;
-const KEY_RULE = 'expected two characters from space to \'~\', such as L1';
-const MESSAGE_BYTES = 512;
+const EXTRACT_FORMATS = [2, 256];
 
 // Fixed names in the in-memory file system: the library checks the ".bmp" extension.
 const WORK_DIR = '/dedovezir';
 const SOURCE_PATH = `${WORK_DIR}/source.bmp`;
 const DESTINATION_PATH = `${WORK_DIR}/destination.bmp`;
 
+// How many leading bytes sourceFormat hands over: every signature lies well inside them.
+const SIGNATURE_BYTES = 64;
+
 function isInteger(value, min, max) {
   return typeof value === 'number' && Number.isInteger(value) && value >= min && value <= max;
+}
+
+function deepFreeze(value) {
+  if (value !== null && typeof value === 'object') {
+    Object.values(value).forEach(deepFreeze);
+    Object.freeze(value);
+  }
+  return value;
+}
+
+// "a, b or c".
+function choices(names) {
+  return names.length < 2 ? names.join('') :
+    `${names.slice(0, -1).join(', ')} or ${names[names.length - 1]}`;
 }
 
 // Checks a record against the library's fields: every field present, of its type and range,
@@ -112,16 +99,9 @@ function checkRecord(exportName, record) {
 
 function checkSource(source) {
   if (!(source instanceof Uint8Array)) {
-    throw new TypeError('source: expected a Uint8Array with the bytes of a bitmap file');
+    throw new TypeError('source: expected a Uint8Array with the bytes of a picture file');
   }
 }
-
-// --- The logoimg tool's options ---------------------------------------------------------
-
-const COLOR_NAMES = new Map([
-  ['black', 0x000000], ['white', 0xffffff], ['red', 0x0000ff], ['green', 0x00ff00],
-  ['blue', 0xff0000],
-]);
 
 function checkOptions(command, options, known) {
   if (options === undefined) return {};
@@ -145,43 +125,6 @@ function parseWhole(command, name, value, min, max) {
   return number;
 }
 
-function parseColor(command, name, value) {
-  if (typeof value === 'number' && isInteger(value, 0, UINT32_MAX)) return value;
-  if (typeof value === 'string') {
-    if (COLOR_NAMES.has(value)) return COLOR_NAMES.get(value);
-    if (/^0[xX][0-9a-fA-F]{1,8}$/.test(value)) return Number.parseInt(value.slice(2), 16);
-  }
-  throw new TypeError(`${command}.${name}: unknown colour ${JSON.stringify(value)} ` +
-    '(black, white, red, green, blue, or 0x00BBGGRR)');
-}
-
-// The side not given, in the source's proportions, as logoimg logo computes it: rounded half
-// up, at least 1, in exact integers (the products pass 2^53).
-function inProportion(command, name, given, ownGiven, ownOther) {
-  const other = (2n * BigInt(given) * BigInt(ownOther) + BigInt(ownGiven)) / (2n * BigInt(ownGiven));
-  if (other > BigInt(INT32_MAX)) {
-    throw new TypeError(`${command}.${name}: ${given} in this picture's proportions makes the ` +
-      `${name === 'width' ? 'height' : 'width'} more than ${INT32_MAX}; give both width and height`);
-  }
-  return other < 1n ? 1 : Number(other);
-}
-
-// One or two colours: an array, or a comma-separated list as on the command line.
-function parseColorList(command, name, value, maxCount) {
-  const list = typeof value === 'string' ? value.split(',') : value;
-  if (!Array.isArray(list) || list.length < 1 || list.length > maxCount) {
-    throw new TypeError(`${command}.${name}: expected ${maxCount === 1 ? 'one colour' :
-      'one or two colours'}`);
-  }
-  return list.map((c) => parseColor(command, name, c));
-}
-
-const HALFTONES = new Map([
-  ['grey', 0], ['0', 0], [0, 0],
-  ['dither', 1], ['1', 1], [1, 1],
-  ['diffusion', 2], ['2', 2], [2, 2],
-]);
-
 // The picture's own size from a bitmap header, or null when the header has none.
 export function bitmapSize(bytes) {
   if (bytes.length < 26) return null;
@@ -191,46 +134,6 @@ export function bitmapSize(bytes) {
   if (height < 0 && height !== INT32_MIN) height = -height;
   if (width <= 0 || height <= 0) return null;
   return { width, height };
-}
-
-// A classic bottom-up 24-bit bitmap file of RGBA pixels (top row first, as a canvas gives
-// them), each composed over white as the tool does with a PNG source.
-export function bitmapFromPixels({ data, width, height }) {
-  if (!isInteger(width, 1, INT32_MAX) || !isInteger(height, 1, INT32_MAX)) {
-    throw new TypeError('pixels: expected a width and a height of 1 or more');
-  }
-  if (!(data instanceof Uint8Array || data instanceof Uint8ClampedArray) ||
-      data.length !== width * height * 4) {
-    throw new TypeError('pixels.data: expected width x height x 4 bytes of RGBA');
-  }
-  const stride = (3 * width + 3) & ~3;
-  const pixelBytes = stride * height;
-  if (54 + pixelBytes > UINT32_MAX) throw new RangeError('pixels: the bitmap would exceed 4 GiB');
-  const file = new Uint8Array(54 + pixelBytes);
-  const header = new DataView(file.buffer);
-  file[0] = 0x42; // bfType "BM"
-  file[1] = 0x4d;
-  header.setUint32(2, file.length, true); // bfSize
-  header.setUint32(10, 54, true); // bfOffBits: no colour table
-  header.setUint32(14, 40, true); // biSize: classic header
-  header.setInt32(18, width, true); // biWidth
-  header.setInt32(22, height, true); // biHeight > 0: bottom-up
-  header.setUint16(26, 1, true); // biPlanes
-  header.setUint16(28, 24, true); // biBitCount
-  header.setUint32(34, pixelBytes, true); // biSizeImage
-  const overWhite = (channel, alpha) =>
-    Math.floor((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-  for (let y = 0; y < height; ++y) {
-    let out = 54 + (height - 1 - y) * stride;
-    let at = y * width * 4;
-    for (let x = 0; x < width; ++x, at += 4, out += 3) {
-      const alpha = data[at + 3];
-      file[out] = overWhite(data[at + 2], alpha);
-      file[out + 1] = overWhite(data[at + 1], alpha);
-      file[out + 2] = overWhite(data[at], alpha);
-    }
-  }
-  return file;
 }
 
 // --- Loading ----------------------------------------------------------------------------
@@ -258,18 +161,8 @@ function writeUtf16(module, text) {
   return pointer;
 }
 
-// A zero-terminated string for the encoder: names and keys are ASCII; anything else would
-// not match a format or a key, and is refused there.
-function ascii(text) {
-  const bytes = new Uint8Array(text.length + 1);
-  for (let i = 0; i < text.length; ++i) {
-    const code = text.charCodeAt(i);
-    bytes[i] = code > 0 && code < 0x80 ? code : 0x7f;
-  }
-  return bytes;
-}
-
-function readCString(heap, pointer) {
+function readCString(module, pointer) {
+  const heap = module.HEAPU8;
   let end = pointer;
   while (heap[end] !== 0) ++end;
   return new TextDecoder().decode(heap.subarray(pointer, end));
@@ -287,13 +180,130 @@ export default async function loadDedovezir() {
   const sourcePath = writeUtf16(module, SOURCE_PATH);
   const destinationPath = writeUtf16(module, DESTINATION_PATH);
 
-  // Runs `call` with `source` (or no source) in the file system, each allocation of
-  // `sizes` made and freed around it; the destination's bytes, or null, come back beside
-  // what `call` returns.
+  // --- The host's vocabulary --------------------------------------------------------------
+
+  const vocabularyText = module._DedovezirVocabulary();
+  if (vocabularyText === 0) throw new RangeError('not enough memory to load the library');
+  const vocabulary = deepFreeze(JSON.parse(readCString(module, vocabularyText)));
+  const { defaults } = vocabulary;
+  const STATUS = Object.freeze(Object.fromEntries(vocabulary.statuses.map(
+    ({ name, code }) => [name.replace(/^LOGOIMG_/, ''), code])));
+  const PRINTER_FORMATS = Object.freeze(vocabulary.printers.map(({ name }) => name));
+  const colorNames = vocabulary.colors.map(({ name }) => name);
+  const halftoneNames = vocabulary.halftones.map(({ name }) => name);
+  const halftoneValues = vocabulary.halftones.map(({ value }) => value);
+  const defaultHalftone = vocabulary.halftones.find(({ value }) => value === defaults.halftone).name;
+
+  // A status in words, as the host says it: "MESSAGE (LOGOIMG_ERR_FORMAT, 52)", the message
+  // being the status's own words unless given.
+  function describeStatus(status, message) {
+    const row = vocabulary.statuses.find(({ code }) => code === status);
+    const words = message || (row?.words ?? 'the library failed');
+    return `${words} (${row?.name ?? 'unknown status'}, ${status})`;
+  }
+
+  // --- Calls into the host layer ----------------------------------------------------------
+
+  // Runs `body` with `text` (UTF-8) in wasm memory, as a pointer and a length; no text
+  // (undefined) is length -1.
+  function withText(text, body) {
+    if (text === undefined) return body(0, -1);
+    const bytes = new TextEncoder().encode(text);
+    const pointer = module._malloc(Math.max(bytes.length, 1));
+    if (pointer === 0) throw new RangeError('not enough memory for an option');
+    try {
+      module.HEAPU8.set(bytes, pointer);
+      return body(pointer, bytes.length);
+    } finally {
+      module._free(pointer);
+    }
+  }
+
+  const memoryResult = () => ({ status: STATUS.ERR_MEMORY, bytes: null,
+    message: vocabulary.statuses.find(({ code }) => code === STATUS.ERR_MEMORY).words });
+
+  // One call of host_calls.cpp with `input` in its room: `steps(call)` chooses options and
+  // runs the job. The result as { status, bytes, message }; an option at fault is a
+  // TypeError named by `fieldName(field)`.
+  function hostCall(input, fieldName, steps) {
+    const call = module._DedovezirBeginCall(input.length);
+    if (call === 0) return memoryResult();
+    try {
+      module.HEAPU8.set(input, module._DedovezirCallInput(call) >>> 0);
+      steps(call);
+      const status = module._DedovezirCallStatus(call);
+      const message = readCString(module, module._DedovezirCallMessage(call) >>> 0);
+      const field = readCString(module, module._DedovezirCallField(call) >>> 0);
+      if (field !== '') throw new TypeError(`${fieldName(field)}: ${message}`);
+      if (status !== STATUS.SUCCESS) return { status, bytes: null, message };
+      const at = module._DedovezirCallBytes(call) >>> 0;
+      // A copy: the call's memory is freed below, and growth would detach a view anyway.
+      const bytes = module.HEAPU8.slice(at, at + (module._DedovezirCallLength(call) >>> 0));
+      return { status, bytes, message: '' };
+    } finally {
+      module._DedovezirEndCall(call);
+    }
+  }
+
+  const EMPTY = new Uint8Array(0);
+
+  function choosePrinter(call, printer, key) {
+    withText(printer, (name, nameLength) => withText(key, (keyText, keyLength) =>
+      module._DedovezirChoosePrinter(call, name, nameLength, keyText, keyLength)));
+  }
+
+  // A colour by the host's rule: a name, "0x" and 1 to 8 hexadecimal digits, or a number.
+  function parseColor(command, name, value) {
+    if (isInteger(value, 0, UINT32_MAX)) return value;
+    if (typeof value === 'string') {
+      const color = withText(value, (text, length) => module._DedovezirParseColor(text, length));
+      if (color >= 0) return color;
+    }
+    throw new TypeError(`${command}.${name}: unknown colour ${JSON.stringify(value)} ` +
+      `(${colorNames.join(', ')}, or 0x00BBGGRR)`);
+  }
+
+  // One or two colours: an array, or a comma-separated list as on the command line.
+  function parseColorList(command, name, value, maxCount) {
+    const list = typeof value === 'string' ? value.split(',') : value;
+    if (!Array.isArray(list) || list.length < 1 || list.length > maxCount) {
+      throw new TypeError(`${command}.${name}: expected ${maxCount === 1 ? 'one colour' :
+        'one or two colours'}`);
+    }
+    return list.map((c) => parseColor(command, name, c));
+  }
+
+  // A method by name or by its number, as the host reads them.
+  function parseHalftone(command, value) {
+    const text = typeof value === 'number' || typeof value === 'string' ? String(value) : null;
+    const halftone = text === null ? -1 :
+      withText(text, (pointer, length) => module._DedovezirParseHalftone(pointer, length));
+    if (halftone < 0) {
+      throw new TypeError(`${command}.halftone: expected ${choices(halftoneNames)} ` +
+        `(or ${choices(halftoneValues.map(String))})`);
+    }
+    return halftone;
+  }
+
+  function parseMaxPixels(command, value) {
+    return value === undefined ? defaults.maxPixels :
+      parseWhole(command, 'maxPixels', value, 1, Number.MAX_SAFE_INTEGER);
+  }
+
+  function checkKey(command, key) {
+    if (key !== undefined && typeof key !== 'string') {
+      throw new TypeError(`${command}.key: the key must be ${vocabulary.keyRule}`);
+    }
+  }
+
+  // --- The four exports exactly -----------------------------------------------------------
+
+  // Runs `call` with `source` in the file system, each allocation of `sizes` made and freed
+  // around it; the destination's bytes, or null, come back beside what `call` returns.
   function withFiles(source, sizes, call) {
     // Files stay between calls: a failed call must not hand back an earlier destination.
     removeIfPresent(fs, DESTINATION_PATH);
-    if (source !== null) fs.writeFile(SOURCE_PATH, source);
+    fs.writeFile(SOURCE_PATH, source);
     const pointers = sizes.map((size) => (size === 0 ? 0 : module._malloc(size)));
     try {
       // Views are taken after the last allocation: growing the memory detaches earlier ones.
@@ -332,94 +342,36 @@ export default async function loadDedovezir() {
     return { status, bytes };
   }
 
-  // The printer encoder's answer as { status, bytes, message }: arguments it refuses are
-  // TypeErrors, the rest as the library's statuses with a sentence.
-  function printerResult(command, code, bytes, message) {
-    if (code === UNKNOWN_PRINTER) {
-      throw new TypeError(`${command}.printer: expected one of ${PRINTER_FORMATS.join(', ')}`);
-    }
-    if (code === BAD_KEY) throw new TypeError(`${command}.key: ${KEY_RULE}`);
-    if (code === KEY_WITHOUT_NV) throw new TypeError(`${command}.key: applies to printer escpos-nv only`);
-    const text = code === STATUS.SUCCESS ? '' : message || describeStatus(code);
-    return { status: code, bytes: code === STATUS.SUCCESS ? bytes : null, message: text };
-  }
+  // --- The logoimg tool's commands --------------------------------------------------------
 
-  // logoimg encode: the printer command stream of a bitmap of any depth the loader reads.
-  // White prints nothing; pixels of the second colour (red unless given; 'none' for no
-  // second plane) print in the second plane, every other pixel in the first.
-  function encode(source, options) {
-    const command = 'encode';
-    checkSource(source);
-    const o = checkOptions(command, options, ['printer', 'key', 'secondColor']);
-    if (typeof o.printer !== 'string') {
-      throw new TypeError(`${command}.printer: required, one of ${PRINTER_FORMATS.join(', ')}`);
-    }
-    if (o.key !== undefined && typeof o.key !== 'string') throw new TypeError(`${command}.key: ${KEY_RULE}`);
-    const useSecond = o.secondColor !== 'none' && o.secondColor !== null;
-    const second = !useSecond || o.secondColor === undefined ? 0x0000ff :
-      parseColor(command, 'secondColor', o.secondColor);
-    const printerName = ascii(o.printer);
-    const key = o.key === undefined ? null : ascii(o.key);
-    const { result, bytes } = withFiles(source,
-      [printerName.length, key === null ? 0 : key.length, MESSAGE_BYTES],
-      (heap, printerPointer, keyPointer, messagePointer) => {
-        module.HEAPU8.set(printerName, printerPointer);
-        if (key !== null) module.HEAPU8.set(key, keyPointer);
-        heap.setUint8(messagePointer, 0);
-        const code = module._DedovezirEncode(sourcePath, printerPointer, keyPointer,
-          useSecond ? 1 : 0, second >>> 0, destinationPath, messagePointer, MESSAGE_BYTES);
-        return { code, message: readCString(module.HEAPU8, messagePointer) };
-      });
-    return printerResult(command, result.code, bytes, result.message);
-  }
-
-  // logoimg nv-print: the command that prints the logo stored under `key` (default L1).
-  function nvPrint(options) {
-    const command = 'nvPrint';
-    const o = checkOptions(command, options, ['key']);
-    if (o.key !== undefined && typeof o.key !== 'string') throw new TypeError(`${command}.key: ${KEY_RULE}`);
-    const key = ascii(o.key ?? 'L1');
-    const { result, bytes } = withFiles(null, [key.length, MESSAGE_BYTES],
-      (heap, keyPointer, messagePointer) => {
-        module.HEAPU8.set(key, keyPointer);
-        heap.setUint8(messagePointer, 0);
-        const code = module._DedovezirNvPrint(keyPointer, destinationPath, messagePointer,
-          MESSAGE_BYTES);
-        return { code, message: readCString(module.HEAPU8, messagePointer) };
-      });
-    return printerResult(command, result.code, bytes, result.message);
-  }
-
-  // logoimg logo: the source's own size unless given (one side given, the other in proportion),
-  // black, ordered dither, brightness 3.
+  // logoimg logo: the source's own size unless given (one side given, the other in
+  // proportion), black, ordered dither, brightness 3 (the host's defaults). With `printer`
+  // (and `key` for a format that stores the logo), the logo's printer stream, as
+  // `logoimg logo --printer` writes it.
   function logo(source, options) {
     const command = 'logo';
     checkSource(source);
     const o = checkOptions(command, options, ['width', 'height', 'colors', 'halftone',
-      'brightness']);
-    let width = o.width === undefined ? undefined : parseWhole(command, 'width', o.width, 1, INT32_MAX);
-    let height = o.height === undefined ? undefined :
+      'brightness', 'printer', 'key', 'maxPixels']);
+    const width = o.width === undefined ? 0 : parseWhole(command, 'width', o.width, 1, INT32_MAX);
+    const height = o.height === undefined ? 0 :
       parseWhole(command, 'height', o.height, 1, INT32_MAX);
-    const colors = parseColorList(command, 'colors', o.colors ?? ['black'], 2);
-    const halftone = HALFTONES.get(o.halftone ?? 'dither');
-    if (halftone === undefined) {
-      throw new TypeError(`${command}.halftone: expected grey, dither or diffusion (or 0, 1, 2)`);
+    const colors = o.colors === undefined ? [defaults.color] :
+      parseColorList(command, 'colors', o.colors, 2);
+    const halftone = parseHalftone(command, o.halftone ?? defaultHalftone);
+    const brightness = parseWhole(command, 'brightness', o.brightness ?? defaults.brightness, 1, 5);
+    if (o.printer !== undefined && typeof o.printer !== 'string') {
+      throw new TypeError(`${command}.printer: expected one of ${PRINTER_FORMATS.join(', ')}`);
     }
-    const brightness = parseWhole(command, 'brightness', o.brightness ?? 3, 1, 5);
-    if (width === undefined || height === undefined) {
-      const size = bitmapSize(source);
-      // As the tool: a header without a size is a damaged bitmap.
-      if (size === null) return { status: STATUS.ERR_FORMAT, bytes: null };
-      if (width !== undefined) {
-        height = inProportion(command, 'width', width, size.width, size.height);
-      } else if (height !== undefined) {
-        width = inProportion(command, 'height', height, size.height, size.width);
-      } else {
-        ({ width, height } = size);
-      }
+    checkKey(command, o.key);
+    if (o.key !== undefined && o.printer === undefined) {
+      throw new TypeError(`${command}.key: given without ${command}.printer`);
     }
-    return run(LOGO_EXPORT, source, {
-      width, height, colorCount: colors.length, colors, halftone, brightness, pixelFormat: 0,
+    const maxPixels = parseMaxPixels(command, o.maxPixels);
+    return hostCall(source, (field) => `${command}.${field}`, (call) => {
+      if (o.printer !== undefined) choosePrinter(call, o.printer, o.key);
+      module._DedovezirLogo(call, width, height, colors.length, colors[0] >>> 0,
+        (colors[1] ?? 0) >>> 0, halftone, brightness, maxPixels);
     });
   }
 
@@ -427,24 +379,23 @@ export default async function loadDedovezir() {
   function resize(source, options) {
     const command = 'resize';
     checkSource(source);
-    const o = checkOptions(command, options, ['width', 'height']);
+    const o = checkOptions(command, options, ['width', 'height', 'maxPixels']);
     const width = parseWhole(command, 'width', o.width, 1, INT32_MAX);
     const height = parseWhole(command, 'height', o.height, 1, INT32_MAX);
-    return run('QORLogoImgReSize', source, {
-      width, height, colorCount: 0, colors: null, halftone: 0, brightness: 0, pixelFormat: 0,
-    });
+    const maxPixels = parseMaxPixels(command, o.maxPixels);
+    return hostCall(source, (field) => `${command}.${field}`,
+      (call) => module._DedovezirResize(call, width, height, maxPixels));
   }
 
-  // logoimg brightness: level 3 unless given.
+  // logoimg brightness: the host's default level unless given.
   function brightness(source, options) {
     const command = 'brightness';
     checkSource(source);
-    const o = checkOptions(command, options, ['level']);
-    const level = parseWhole(command, 'level', o.level ?? 3, 1, 5);
-    return run('QORLogoImgBrightness', source, {
-      width: 0, height: 0, colorCount: 0, colors: null, halftone: 0, brightness: level,
-      pixelFormat: 0,
-    });
+    const o = checkOptions(command, options, ['level', 'maxPixels']);
+    const level = parseWhole(command, 'level', o.level ?? defaults.brightness, 1, 5);
+    const maxPixels = parseMaxPixels(command, o.maxPixels);
+    return hostCall(source, (field) => `${command}.${field}`,
+      (call) => module._DedovezirBrightness(call, level, maxPixels));
   }
 
   // logoimg extract: sizes and keys required, format 2 (one key) or 256 (one or two keys);
@@ -452,26 +403,98 @@ export default async function loadDedovezir() {
   function extract(source, options) {
     const command = 'extract';
     checkSource(source);
-    const o = checkOptions(command, options, ['width', 'height', 'keys', 'format', 'otherIndex']);
+    const o = checkOptions(command, options, ['width', 'height', 'keys', 'format', 'otherIndex',
+      'maxPixels']);
     const width = parseWhole(command, 'width', o.width, 1, INT32_MAX);
     const height = parseWhole(command, 'height', o.height, 1, INT32_MAX);
-    const format = o.format ?? 2;
-    if (format !== 2 && format !== 256 && format !== '2' && format !== '256') {
-      throw new TypeError(`${command}.format: expected 2 or 256`);
+    const format = typeof o.format === 'string' && /^\d+$/.test(o.format) ? Number(o.format) :
+      o.format ?? EXTRACT_FORMATS[0];
+    if (!EXTRACT_FORMATS.includes(format)) {
+      throw new TypeError(`${command}.format: expected ${choices(EXTRACT_FORMATS.map(String))}`);
     }
-    const pixelFormat = Number(format);
     if (o.keys === undefined) throw new TypeError(`${command}.keys: required`);
-    const keys = parseColorList(command, 'keys', o.keys, pixelFormat === 2 ? 1 : 2);
+    const keys = parseColorList(command, 'keys', o.keys, format === 2 ? 1 : 2);
     const colorCount = o.otherIndex === undefined ? keys.length :
       parseWhole(command, 'otherIndex', o.otherIndex, 1, INT32_MAX);
-    return run(EXTRACT_EXPORT, source, {
-      width, height, colorCount, colors: [keys[0], keys[1] ?? 0xffffff], halftone: 0,
-      brightness: 0, pixelFormat,
+    const white = vocabulary.colors.find(({ name }) => name === 'white').value;
+    const maxPixels = parseMaxPixels(command, o.maxPixels);
+    return hostCall(source, (field) => `${command}.${field}`,
+      (call) => module._DedovezirExtract(call, width, height, colorCount, keys[0] >>> 0,
+        (keys[1] ?? white) >>> 0, format, maxPixels));
+  }
+
+  // logoimg encode: the printer command stream of a picture (a bitmap of any depth the loader
+  // reads, or a PNG where the build has it). White prints nothing; pixels of the second colour
+  // (red unless given; 'none' or null for no second plane) print in the second plane, every
+  // other pixel in the first.
+  function encode(source, options) {
+    const command = 'encode';
+    checkSource(source);
+    const o = checkOptions(command, options, ['printer', 'key', 'secondColor', 'maxPixels']);
+    if (typeof o.printer !== 'string') {
+      throw new TypeError(`${command}.printer: required, one of ${PRINTER_FORMATS.join(', ')}`);
+    }
+    checkKey(command, o.key);
+    const useSecond = o.secondColor !== 'none' && o.secondColor !== null;
+    const second = !useSecond ? 0 : o.secondColor === undefined ? defaults.secondColor :
+      parseColor(command, 'secondColor', o.secondColor);
+    const maxPixels = parseMaxPixels(command, o.maxPixels);
+    return hostCall(source, (field) => `${command}.${field}`, (call) => {
+      choosePrinter(call, o.printer, o.key);
+      module._DedovezirEncode(call, useSecond ? 1 : 0, second >>> 0, maxPixels);
     });
+  }
+
+  // logoimg nv-print: the command that prints the logo stored under `key` (the host's
+  // default key unless given).
+  function nvPrint(options) {
+    const command = 'nvPrint';
+    const o = checkOptions(command, options, ['key']);
+    checkKey(command, o.key);
+    return hostCall(EMPTY, (field) => `${command}.${field}`, (call) => withText(o.key,
+      (key, keyLength) => module._DedovezirNvPrint(call, key, keyLength)));
+  }
+
+  // A classic bottom-up 24-bit bitmap file of RGBA pixels (rows top first, as a canvas gives
+  // them), each laid over white as the host lays a PNG's transparent pixels.
+  function bitmapFromPixels(pixels) {
+    const { data, width, height } = pixels ?? {};
+    if (!isInteger(width, 0, UINT32_MAX) || !isInteger(height, 0, UINT32_MAX)) {
+      throw new TypeError('pixels: expected a width and a height in whole pixels');
+    }
+    if (!(data instanceof Uint8Array || data instanceof Uint8ClampedArray)) {
+      throw new TypeError('pixels.data: expected the RGBA bytes in a Uint8Array or Uint8ClampedArray');
+    }
+    const channels = 4;
+    const rowBytes = width * channels;
+    if (rowBytes > UINT32_MAX) throw new TypeError('pixels: a row of more than 4 GiB');
+    const input = data instanceof Uint8Array ? data :
+      new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    const result = hostCall(input, (field) => field,
+      (call) => module._DedovezirBitmapFromPixels(call, width, height, rowBytes, channels));
+    if (result.status !== STATUS.SUCCESS) throw new RangeError(`pixels: ${result.message}`);
+    return result.bytes;
+  }
+
+  // The name of the source format ('BMP', 'PNG') that the bytes start with, as the library
+  // recognises it, or null: what the wrappers read themselves rather than as a bitmap's
+  // header.
+  function sourceFormat(bytes) {
+    checkSource(bytes);
+    const head = bytes.subarray(0, SIGNATURE_BYTES);
+    const pointer = module._malloc(Math.max(head.length, 1));
+    if (pointer === 0) throw new RangeError('not enough memory for the signature');
+    try {
+      module.HEAPU8.set(head, pointer);
+      const name = module._DedovezirSourceFormat(pointer, head.length) >>> 0;
+      return name === 0 ? null : readCString(module, name);
+    } finally {
+      module._free(pointer);
+    }
   }
 
   return Object.freeze({
     run, logo, resize, brightness, extract, encode, nvPrint, describeStatus, bitmapSize,
-    bitmapFromPixels, STATUS, PRINTER_FORMATS,
+    bitmapFromPixels, sourceFormat, vocabulary, STATUS, PRINTER_FORMATS,
   });
 }

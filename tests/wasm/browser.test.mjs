@@ -1,6 +1,8 @@
 // The preview page in Chromium: a picture through the file input, each method's result and
-// its printer commands against the logoimg tool's bytes, one colour and black + red, a
-// picture the browser decodes, and a damaged file's status line. Saves a screenshot (SCREENSHOT=path, default in the build).
+// its printer commands against the logoimg tool's bytes, one colour and black + red, a PNG
+// (read by the library where the module has its PNG reader), a picture only the browser
+// decodes, the controls made from the library's vocabulary, and a damaged file's status
+// line. Saves a screenshot (SCREENSHOT=path, default in the build).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -8,11 +10,28 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { launchChromium, openPreview, serveDirectory } from './browser.mjs';
-import { LOGOIMG, ROOT, WEB_DIR, runCli, sameBytes, withTempDir } from './support.mjs';
+import { LOGOIMG, ROOT, WEB_DIR, loadModule, pngFile, runCli, sameBytes,
+  withTempDir } from './support.mjs';
 
 const LOGO = join(ROOT, 'examples/logo.bmp');
 const SCREENSHOT = process.env.SCREENSHOT ?? join(WEB_DIR, '..', 'preview.png');
-const HALFTONES = ['grey', 'dither', 'diffusion'];
+const { vocabulary } = await loadModule();
+const HALFTONES = vocabulary.halftones.map(({ name }) => name);
+const MODULE_PNG = vocabulary.sources.some(({ name }) => name === 'PNG');
+
+// The logo shown for `halftone`, re-encoded by the browser as `type` (image/png, image/jpeg).
+async function reencoded(page, halftone, type) {
+  return Buffer.from(await page.evaluate(async ([method, mime]) => {
+    const bitmap = await createImageBitmap(await (await fetch(
+      document.querySelector(`[data-halftone="${method}"] .download-bitmap`).href)).blob());
+    const canvas = document.createElement('canvas');
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, mime));
+    return [...new Uint8Array(await blob.arrayBuffer())];
+  }, [halftone, type]));
+}
 
 // What the page shows: the settings it last converted with, each method's download.
 async function shown(page) {
@@ -78,6 +97,23 @@ describe('the preview page in Chromium', () => {
     await server?.close();
   });
 
+  test('the methods and the printer formats are the library\'s own', async () => {
+    const controls = await session.page.evaluate(() => ({
+      figures: [...document.querySelectorAll('#results [data-halftone]')].map((f) => f.dataset.halftone),
+      formats: [...document.querySelectorAll('#printer option')].map((o) => [o.value, o.title]),
+      chosen: document.querySelector('#printer').value,
+      summary: document.querySelector('#printer-summary').textContent,
+      key: document.querySelector('#nv-key').value,
+      readByLibrary: document.querySelector('#library-formats').textContent,
+    }));
+    assert.deepEqual(controls.figures, HALFTONES);
+    assert.deepEqual(controls.formats, vocabulary.printers.map(({ name, summary }) => [name, summary]));
+    assert.equal(controls.chosen, vocabulary.printers[0].name);
+    assert.equal(controls.summary, vocabulary.printers[0].summary);
+    assert.equal(controls.key, vocabulary.defaults.key);
+    assert.equal(controls.readByLibrary, MODULE_PNG ? 'BMP or PNG' : 'BMP');
+  });
+
   test('each method gives the tool\'s bytes, drawn one dot per pixel', async () => {
     const { page } = session;
     await page.setInputFiles('#file', LOGO);
@@ -141,6 +177,11 @@ describe('the preview page in Chromium', () => {
       return new Uint8Array(readFileSync(join(dir, 'nv.bin')));
     });
     assert.ok(sameBytes(Uint8Array.from(command), tool));
+    // A key the library refuses is named in its words, and nothing is converted.
+    await page.fill('#nv-key', 'K');
+    await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Not converted'));
+    assert.equal((await shown(page)).status, `Not converted: the key must be ${vocabulary.keyRule}.`);
+    await page.fill('#nv-key', 'K9');
     await page.selectOption('#printer', 'escpos-graphics');
   });
 
@@ -155,24 +196,37 @@ describe('the preview page in Chromium', () => {
     await page.screenshot({ path: SCREENSHOT, fullPage: true });
   });
 
-  test('a picture the browser decodes gives the tool\'s bytes for the same PNG', async () => {
+  test('a PNG gives the tool\'s bytes, read by the library where it has its PNG reader', async () => {
     const { page } = session;
     // The logo as an opaque PNG, made by the browser's own encoder.
-    const png = await page.evaluate(async () => {
-      const bitmap = await createImageBitmap(await (await fetch(
-        document.querySelector('[data-halftone="grey"] .download-bitmap').href)).blob());
-      const canvas = document.createElement('canvas');
-      canvas.width = bitmap.width;
-      canvas.height = bitmap.height;
-      canvas.getContext('2d').drawImage(bitmap, 0, 0);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
-      return [...new Uint8Array(await blob.arrayBuffer())];
-    });
-    const buffer = Buffer.from(png);
+    const buffer = await reencoded(page, 'grey', 'image/png');
     await page.setInputFiles('#file', { name: 'drawn.png', mimeType: 'image/png', buffer });
-    await waitForShown(page, { name: 'drawn.png' });
+    await waitForShown(page, { name: 'drawn.png', read: MODULE_PNG ? 'PNG' : 'browser' });
     assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
       'black,red'], buffer, 'drawn.png', ['--printer', 'escpos-graphics']);
+  });
+
+  test('a picture only the browser decodes gives the tool\'s bytes for its pixels', async () => {
+    const { page } = session;
+    const jpeg = await reencoded(page, 'dither', 'image/jpeg');
+    await page.setInputFiles('#file', { name: 'drawn.jpg', mimeType: 'image/jpeg', buffer: jpeg });
+    await waitForShown(page, { name: 'drawn.jpg', read: 'browser' });
+    // The same decoder's pixels, as a PNG for the tool.
+    const { width, height, data } = await page.evaluate(async (bytes) => {
+      const picture = await createImageBitmap(new Blob([Uint8Array.from(bytes)]),
+        { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+      const canvas = document.createElement('canvas');
+      canvas.width = picture.width;
+      canvas.height = picture.height;
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.drawImage(picture, 0, 0);
+      return { width: canvas.width, height: canvas.height,
+        data: [...context.getImageData(0, 0, canvas.width, canvas.height).data] };
+    }, [...jpeg]);
+    const png = pngFile({ width, height, colorType: 6,
+      sample: (x, y) => data.slice(4 * (y * width + x), 4 * (y * width + x) + 4) });
+    assertSameAsCli(await shown(page), ['--width', '576', '--colors', 'black,red'], png,
+      'pixels.png', ['--printer', 'escpos-graphics']);
   });
 
   test('a damaged file is named in words and the last good preview stays', async () => {
@@ -182,8 +236,8 @@ describe('the preview page in Chromium', () => {
     await page.setInputFiles('#file', { name: 'damaged.bmp', mimeType: 'image/bmp', buffer: damaged });
     await page.waitForFunction(() => document.querySelector('#status').textContent.includes('damaged.bmp'));
     const after = await shown(page);
-    assert.equal(after.status, 'damaged.bmp: the file is not a supported or intact bitmap ' +
-      '(LOGOIMG_ERR_FORMAT, 52). The preview of drawn.png stays.');
+    assert.equal(after.status, 'damaged.bmp: the source is not a supported or intact bitmap ' +
+      '(LOGOIMG_ERR_FORMAT, 52). The preview of drawn.jpg stays.');
     assert.ok(await page.locator('#status.error').isVisible());
     assert.deepEqual(after.settings, before.settings);
     assert.deepEqual(after.results.grey.bytes, before.results.grey.bytes);

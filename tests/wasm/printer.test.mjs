@@ -1,6 +1,7 @@
-// The module's printer streams against the logoimg tool's: `encode` as `logoimg encode`, for
-// every format, on logo bitmaps of one and two colours and on sources of other depths;
-// refusals as a status with the encoder's sentence; `nvPrint` as `logoimg nv-print`.
+// The module's printer streams against the logoimg tool's: `encode` as `logoimg encode` and
+// `logo` with a printer as `logoimg logo --printer`, for every format, on logo bitmaps of one
+// and two colours and on sources of other depths; refusals as a status with the host's
+// sentence; `nvPrint` as `logoimg nv-print`.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -64,22 +65,66 @@ describe('printer streams', () => {
     assert.ok(refused > 0, 'the one-colour formats refuse the two-colour logos');
   });
 
-  test('a picture beyond a format\'s limit is refused with the limit in words', () => {
-    const wide = dz.resize(logoBmp(), { width: 2100, height: 4 }).bytes;
-    const result = dz.encode(wide, { printer: 'escpos-graphics', secondColor: 'none' });
-    assert.equal(result.status, 18);
-    assert.equal(result.bytes, null);
-    assert.match(result.message, /2047 dots across, the picture has 2100/);
-    assert.equal(runCli(['encode', '--printer', 'escpos-graphics', '--second-color', 'none'], wide)
-      .status, 2);
+  test('logo with a printer gives the tool\'s stream, or its refusal, for every format', () => {
+    const differences = [];
+    for (const printer of dz.PRINTER_FORMATS) {
+      for (const colors of [['black'], ['black', 'red'], ['blue', 'red']]) {
+        const keyed = printer === 'escpos-nv' ? [{ key: 'K9' }, ['--key', 'K9']] : [{}, []];
+        const options = { width: 150, colors, halftone: 'diffusion', printer, ...keyed[0] };
+        const mine = dz.logo(logoBmp(), options);
+        const tool = runCli(['logo', '--width', '150', '--colors', colors.join(','), '--halftone',
+          'diffusion', '--printer', printer, ...keyed[1]], logoBmp());
+        const same = mine.status === 0 ? tool.status === 0 && sameBytes(mine.bytes, tool.bytes) :
+          mine.status === 18 && tool.status === 2 && /prints one colour/.test(mine.message);
+        if (!same) differences.push(`${printer} ${colors}: module ${mine.status} '${mine.message}', the tool ${tool.status}`);
+      }
+    }
+    assert.deepEqual(differences, []);
   });
 
-  test('a file the loader refuses keeps its status', () => {
-    for (const [bytes, status] of [[new Uint8Array(0), 52], [logoBmp().subarray(0, 3000), 52]]) {
-      const result = dz.encode(bytes, { printer: 'zpl' });
-      assert.deepEqual(result, { status, bytes: null, message: dz.describeStatus(status) });
-      assert.equal(runCli(['encode', '--printer', 'zpl'], bytes).status, status);
+  test('a picture beyond a format\'s limit is refused with the limit in words', () => {
+    const wide = dz.resize(logoBmp(), { width: 2100, height: 4 }).bytes;
+    const table = [
+      [() => dz.encode(wide, { printer: 'escpos-graphics', secondColor: 'none' }),
+        ['encode', '--printer', 'escpos-graphics', '--second-color', 'none'], wide],
+      [() => dz.logo(logoBmp(), { width: 2100, printer: 'escpos-graphics' }),
+        ['logo', '--width', '2100', '--printer', 'escpos-graphics'], logoBmp()],
+    ];
+    for (const [call, args, source] of table) {
+      const result = call();
+      assert.equal(result.status, 18);
+      assert.equal(result.bytes, null);
+      assert.match(result.message, /2047 dots across, the picture has 2100/);
+      assert.equal(runCli(args, source).status, 2, args.join(' '));
     }
+  });
+
+  test('a file the loader refuses keeps its status, with the host\'s words', () => {
+    const table = [
+      [new Uint8Array(0), /^the source is not a BMP( or PNG)? file$/],
+      [logoBmp().subarray(0, 3000), /^the source is not a supported or intact bitmap$/],
+    ];
+    for (const [bytes, message] of table) {
+      const result = dz.encode(bytes, { printer: 'zpl' });
+      assert.equal(result.status, 52);
+      assert.equal(result.bytes, null);
+      assert.match(result.message, message);
+      assert.equal(runCli(['encode', '--printer', 'zpl'], bytes).status, 52);
+    }
+  });
+
+  test('a source beyond maxPixels is refused before it is read, as by the tool', () => {
+    const source = sources.find(([name]) => name === '24-bit picture')[1]; // 64 x 40
+    for (const [maxPixels, status] of [[2559, 52], [2560, 0]]) {
+      const mine = dz.encode(source, { printer: 'zpl', secondColor: 'none', maxPixels });
+      const tool = runCli(['encode', '--printer', 'zpl', '--second-color', 'none', '--max-pixels',
+        String(maxPixels)], source);
+      assert.equal(mine.status, status);
+      assert.equal(tool.status, status);
+      assert.ok(sameBytes(mine.bytes, tool.bytes));
+    }
+    assert.match(dz.encode(source, { printer: 'zpl', maxPixels: 2559 }).message,
+      /^the source is 64 x 40 pixels, more than the limit of 2559; the option maxPixels raises it$/);
   });
 
   test('nvPrint gives the tool\'s command', () => {
@@ -99,11 +144,13 @@ describe('printer streams', () => {
     const source = sources[0][1];
     const table = [
       [{}, /encode\.printer: required/],
-      [{ printer: 'escpos' }, /encode\.printer: expected one of escpos-raster/],
+      [{ printer: 'escpos' }, /encode\.printer: unknown printer format 'escpos' \(escpos-raster, .* or zpl\)/],
       [{ printer: 'escpos-nv', key: 'L' }, /encode\.key/],
       [{ printer: 'escpos-nv', key: 'Lé' }, /encode\.key/],
       [{ printer: 'escpos-nv', key: 12 }, /encode\.key/],
-      [{ printer: 'zpl', key: 'L1' }, /encode\.key: applies to printer escpos-nv only/],
+      [{ printer: 'zpl', key: 'L1' }, /encode\.key: a key applies to the printer format escpos-nv only/],
+      [{ printer: 'escpos-nv', key: 'L1x' }, /encode\.key: the key must be two characters from space/],
+      [{ printer: 'zpl', maxPixels: 0 }, /encode\.maxPixels/],
       [{ printer: 'zpl', secondColor: 'pink' }, /encode\.secondColor/],
       [{ printer: 'zpl', colors: ['red'] }, /encode\.colors: unknown option/],
     ];
@@ -111,6 +158,7 @@ describe('printer streams', () => {
       assert.throws(() => dz.encode(source, options), { name: 'TypeError', message },
         JSON.stringify(options));
     }
-    assert.throws(() => dz.nvPrint({ key: 'L11' }), { name: 'TypeError', message: /nvPrint\.key/ });
+    assert.throws(() => dz.nvPrint({ key: 'L11' }), { name: 'TypeError',
+      message: `nvPrint.key: the key must be ${dz.vocabulary.keyRule}` });
   });
 });

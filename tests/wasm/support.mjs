@@ -5,6 +5,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'no
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { deflateSync } from 'node:zlib';
 
 export const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const WEB_DIR = resolve(ROOT, process.env.DEDOVEZIR_WASM_BUILD ?? 'build/wasm', 'web');
@@ -231,4 +232,85 @@ export function runCli(args, source, sourceName = 'source.bmp') {
 export function sameBytes(a, b) {
   if (a === null || b === null) return a === b;
   return a.length === b.length && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+}
+
+// --- PNG files made in memory -------------------------------------------------------------
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function pngChunk(type, data) {
+  const chunk = new Uint8Array(12 + data.length);
+  const view = new DataView(chunk.buffer);
+  view.setUint32(0, data.length);
+  chunk.set(new TextEncoder().encode(type), 4);
+  chunk.set(data, 8);
+  view.setUint32(8 + data.length, crc32(chunk.subarray(4, 8 + data.length)));
+  return chunk;
+}
+
+const PNG_CHANNELS = new Map([[0, 1], [2, 3], [3, 1], [4, 2], [6, 4]]);
+
+// A PNG file: `sample(x, y)` gives a pixel's samples in the colour type's order (grey; red,
+// green, blue; a palette index; grey, alpha; red, green, blue, alpha), each of `bitDepth`
+// (8 or 16) bits. `palette` ([r, g, b] each) and `alphas` (the palette's tRNS) for type 3.
+// `claims` ([width, height]) puts another size in the header than the pixels have.
+export function pngFile({ width, height, colorType, bitDepth = 8, sample, palette, alphas,
+  claims = [width, height] }) {
+  const channels = PNG_CHANNELS.get(colorType);
+  const sampleBytes = bitDepth / 8;
+  const rowBytes = 1 + width * channels * sampleBytes;
+  const raw = new Uint8Array(rowBytes * height); // each row: filter 0, then the samples
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      sample(x, y).forEach((value, c) => {
+        const at = y * rowBytes + 1 + (x * channels + c) * sampleBytes;
+        if (sampleBytes === 2) raw[at] = value >>> 8;
+        raw[at + sampleBytes - 1] = value & 0xff;
+      });
+    }
+  }
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, claims[0]);
+  view.setUint32(4, claims[1]);
+  header.set([bitDepth, colorType, 0, 0, 0], 8);
+  const chunks = [pngChunk('IHDR', header)];
+  if (palette) chunks.push(pngChunk('PLTE', Uint8Array.from(palette.flat())));
+  if (alphas) chunks.push(pngChunk('tRNS', Uint8Array.from(alphas)));
+  chunks.push(pngChunk('IDAT', new Uint8Array(deflateSync(raw))), pngChunk('IEND', new Uint8Array(0)));
+  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  const file = new Uint8Array(8 + chunks.reduce((sum, c) => sum + c.length, 0));
+  file.set(signature);
+  chunks.reduce((at, c) => (file.set(c, at), at + c.length), 8);
+  return file;
+}
+
+// PNG sources of every colour type, 8- and 16-bit, with and without transparency, drawn
+// with pictureColour.
+export function generatedPngs() {
+  const [width, height] = [61, 37];
+  const colour = (x, y) => pictureColour(x, y, width, height);
+  const alpha = (x, y) => (x * 255 / (width - 1) + y * 3) & 0xff;
+  const grey = (x, y) => colour(x, y).reduce((a, b) => a + b) / 3 | 0;
+  const palette = Array.from({ length: 200 }, (_, i) => [(i * 97) & 0xff, (i * 53) & 0xff, (i * 29) & 0xff]);
+  const png = (name, options) => ({ name, bytes: pngFile({ width, height, ...options }) });
+  return [
+    png('rgb8', { colorType: 2, sample: colour }),
+    png('rgba8', { colorType: 6, sample: (x, y) => [...colour(x, y), alpha(x, y)] }),
+    png('rgb16', { colorType: 2, bitDepth: 16, sample: (x, y) => colour(x, y).map((v) => v * 257 + (x & 0xff)) }),
+    png('grey8', { colorType: 0, sample: (x, y) => [grey(x, y)] }),
+    png('grey-alpha8', { colorType: 4, sample: (x, y) => [grey(x, y), 255 - alpha(x, y)] }),
+    png('palette8-trns', { colorType: 3, palette, alphas: palette.map((_, i) => (i * 7) & 0xff),
+      sample: (x, y) => [(x + 3 * y) % palette.length] }),
+  ];
 }

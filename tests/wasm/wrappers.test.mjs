@@ -1,11 +1,13 @@
 // The wrappers take the logoimg tool's options: each call gives the bytes that the tool writes
-// for the same options, and a wrong option is a TypeError that names it.
+// for the same options, on bitmaps and on PNG files, and a wrong option is a TypeError that
+// names it. Names and defaults are the library's vocabulary.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { ROOT, generatedSources, loadModule, runCli, sameBytes } from './support.mjs';
+import { ROOT, generatedPngs, generatedSources, loadModule, pngFile, pictureColour, runCli,
+  sameBytes } from './support.mjs';
 
 const picture = () => generatedSources().find((s) => s.name === 'gen-8bit-topdown-64x40').bytes;
 const INT32_MAX = 0x7fffffff;
@@ -45,6 +47,14 @@ const SAME_AS_CLI = [
       '--other-index', '257']],
   ['extract', { width: 30, height: 20, keys: ['0xFF'], otherIndex: 5 }, ['extract', '--width',
     '30', '--height', '20', '--keys', '0xFF', '--other-index', '5']],
+  // The pixel guard: the picture (64 x 40 or 384 x 240) weighed against the limit.
+  ['logo', { maxPixels: 2560 }, ['logo', '--max-pixels', '2560']],
+  ['logo', { maxPixels: 2559 }, ['logo', '--max-pixels', '2559']],
+  ['resize', { width: 9, height: 7, maxPixels: '92160' }, ['resize', '--width', '9', '--height',
+    '7', '--max-pixels', '92160']],
+  ['brightness', { maxPixels: 1 }, ['brightness', '--max-pixels', '1']],
+  ['extract', { width: 3, height: 2, keys: ['red'], maxPixels: 2559 }, ['extract', '--width', '3',
+    '--height', '2', '--keys', 'red', '--max-pixels', '2559']],
 ];
 
 describe('the wrappers', () => {
@@ -80,17 +90,62 @@ describe('the wrappers', () => {
       assert.deepEqual(dz.bitmapSize(mine.bytes), size, JSON.stringify(options));
       assert.ok(sameBytes(mine.bytes, runCli(args, source).bytes), JSON.stringify(options));
     }
-    // A side beyond 32 bits: the tool's usage error, a TypeError here.
-    assert.throws(() => dz.logo(pixels(1, 2), { width: INT32_MAX }), { name: 'TypeError',
-      message: /logo\.width: .*makes the height more than 2147483647; give both width and height/ });
-    assert.equal(runCli(['logo', '--width', String(INT32_MAX)], pixels(1, 2)).status, 2);
+    // A side beyond 32 bits: the tool's usage error, a TypeError here, in the host's words.
+    const beyond = [
+      [{ width: INT32_MAX }, pixels(1, 2), ['logo', '--width', String(INT32_MAX)],
+        'logo.width: a width of 2147483647 in this picture\'s proportions makes the height more ' +
+        'than 2147483647; give both the width and the height'],
+      [{ height: INT32_MAX }, pixels(3, 1), ['logo', '--height', String(INT32_MAX)],
+        'logo.height: a height of 2147483647 in this picture\'s proportions makes the width more ' +
+        'than 2147483647; give both the width and the height'],
+    ];
+    for (const [options, source, args, message] of beyond) {
+      assert.throws(() => dz.logo(source, options), { name: 'TypeError', message });
+      assert.equal(runCli(args, source).status, 2);
+    }
   });
 
-  test('report a source without a size as the tool does', () => {
+  test('report a source without a size as the tool does, in the host\'s words', () => {
     const damaged = new TextEncoder().encode('BM but nothing else');
-    assert.deepEqual(dz.logo(damaged, {}), { status: 52, bytes: null });
+    const refused = { status: 52, bytes: null, message: 'the source is not a supported or intact bitmap' };
+    assert.deepEqual(dz.logo(damaged, {}), refused);
     assert.equal(runCli(['logo'], damaged).status, 52);
-    assert.deepEqual(dz.logo(damaged, { width: 10, height: 10 }), { status: 52, bytes: null });
+    assert.deepEqual(dz.logo(damaged, { width: 10, height: 10 }), refused);
+    assert.deepEqual(dz.resize(damaged, { width: 10, height: 10 }), refused);
+    assert.equal(dz.describeStatus(52, refused.message),
+      'the source is not a supported or intact bitmap (LOGOIMG_ERR_FORMAT, 52)');
+  });
+
+  test('take the names of the library\'s vocabulary, with the tool\'s meaning', () => {
+    const source = picture();
+    const { colors, halftones, statuses } = dz.vocabulary;
+    const table = [
+      ...colors.map(({ name }) => [{ colors: [name] }, ['--colors', name]]),
+      ...halftones.flatMap(({ name, value }) => [[{ halftone: name }, ['--halftone', name]],
+        [{ halftone: value, colors: ['black', 'red'] }, ['--halftone', String(value), '--colors',
+          'black,red']]]),
+    ];
+    for (const [options, args] of table) {
+      const tool = runCli(['logo', ...args], source);
+      assert.equal(tool.status, 0);
+      assert.ok(sameBytes(dz.logo(source, options).bytes, tool.bytes), JSON.stringify(options));
+    }
+    for (const { code, name, words } of statuses) {
+      assert.equal(dz.STATUS[name.replace('LOGOIMG_', '')], code);
+      assert.equal(dz.describeStatus(code), `${words} (${name}, ${code})`);
+    }
+    assert.deepEqual(dz.PRINTER_FORMATS, dz.vocabulary.printers.map(({ name }) => name));
+    assert.equal(dz.describeStatus(99), 'the library failed (unknown status, 99)');
+    assert.throws(() => { dz.vocabulary.colors[0].name = 'pink'; }, TypeError);
+  });
+
+  test('a picture beyond the memory is the memory status, and the module goes on', () => {
+    const source = picture();
+    const result = dz.resize(source, { width: 40000, height: 20000 });
+    assert.equal(result.status, 32);
+    assert.equal(result.bytes, null);
+    assert.match(result.message, /memory/);
+    assert.equal(dz.logo(source, {}).status, 0);
   });
 
   test('refuse a wrong option with a TypeError that names it', () => {
@@ -115,6 +170,14 @@ describe('the wrappers', () => {
       ['extract', { width: 5, height: 5, keys: ['red', 'black'] }, /extract\.keys/],
       ['extract', { width: 5, height: 5, keys: ['red'], format: 8 }, /extract\.format/],
       ['extract', { width: 5, height: 5, keys: ['red'], otherIndex: 0 }, /extract\.otherIndex/],
+      ['extract', { width: 5, height: 5, keys: ['red'], format: [2] }, /extract\.format/],
+      ['logo', { maxPixels: 0 }, /logo\.maxPixels/],
+      ['resize', { width: 5, height: 5, maxPixels: 1.5 }, /resize\.maxPixels/],
+      ['logo', { printer: 'escpos' }, /logo\.printer: unknown printer format 'escpos'/],
+      ['logo', { printer: 7 }, /logo\.printer/],
+      ['logo', { key: 'L1' }, /logo\.key: given without logo\.printer/],
+      ['logo', { printer: 'zpl', key: 'L1' }, /logo\.key: a key applies to the printer format escpos-nv only/],
+      ['logo', { printer: 'escpos-nv', key: 'L' }, /logo\.key: the key must be/],
     ];
     for (const [wrapper, options, message] of table) {
       assert.throws(() => dz[wrapper](source, options), { name: 'TypeError', message },
@@ -130,5 +193,105 @@ describe('the wrappers', () => {
     assert.deepEqual([...file.subarray(54)], [255, 127, 127, 0, 0, 0, 255, 0]);
     assert.deepEqual(dz.bitmapSize(file), { width: 1, height: 2 });
     assert.equal(dz.resize(file, { width: 1, height: 2 }).status, 0);
+  });
+
+  test('refuse pixels that make no bitmap, naming them', () => {
+    const table = [
+      [{ width: 0, height: 2, data: new Uint8Array(8) }, /^pixels: a 0 x 2 picture is empty/],
+      [{ width: 2, height: 2, data: new Uint8Array(15) }, /^pixels: the pixels are fewer/],
+      [{ width: 2, height: 2, data: [0, 0, 0, 0] }, /^pixels\.data/],
+      [{ width: -1, height: 2, data: new Uint8Array(8) }, /^pixels: expected a width/],
+      [null, /^pixels: expected a width/],
+    ];
+    for (const [pixels, message] of table) {
+      assert.throws(() => dz.bitmapFromPixels(pixels), { name: 'TypeError', message },
+        JSON.stringify(pixels));
+    }
+  });
+});
+
+// The module reads PNG files itself where it was built with its PNG reader (the vocabulary's
+// sources name PNG); the tool reads them from a .png source.
+const modulePng = (await loadModule()).vocabulary.sources.some(({ name }) => name === 'PNG');
+
+describe('PNG sources', () => {
+  let dz;
+  before(async () => {
+    dz = await loadModule();
+  });
+  const settings = [
+    [{}, []],
+    [{ width: 50, colors: 'black,red', halftone: 'diffusion' }, ['--width', '50', '--colors',
+      'black,red', '--halftone', 'diffusion']],
+    [{ height: 20, halftone: 'grey', brightness: 4 }, ['--height', '20', '--halftone', 'grey',
+      '--brightness', '4']],
+  ];
+
+  test('a PNG gives the bytes logoimg logo writes for it', { skip: !modulePng &&
+    'the module was built without its PNG reader' }, () => {
+    const differences = [];
+    for (const { name, bytes } of generatedPngs()) {
+      assert.equal(dz.sourceFormat(bytes), 'PNG');
+      for (const [options, args] of settings) {
+        const mine = dz.logo(bytes, options);
+        const tool = runCli(['logo', ...args], bytes, 'source.png');
+        if (mine.status !== 0 || tool.status !== 0 || !sameBytes(mine.bytes, tool.bytes)) {
+          differences.push(`${name} ${JSON.stringify(options)}: module ${mine.status} ` +
+            `'${mine.message}', logoimg ${tool.status}`);
+        }
+      }
+    }
+    assert.deepEqual(differences, []);
+    // The other commands and the printer streams take it too, as its bitmap.
+    const { bytes } = generatedPngs().find(({ name }) => name === 'rgba8');
+    const bitmap = dz.brightness(bytes, { level: 3 }).bytes;
+    assert.ok(sameBytes(bitmap, runCli(['brightness'], bytes, 'source.png').bytes));
+    assert.ok(sameBytes(dz.encode(bytes, { printer: 'zpl' }).bytes,
+      dz.encode(bitmap, { printer: 'zpl' }).bytes));
+  });
+
+  test('a damaged PNG is refused in words, as by the tool', { skip: !modulePng &&
+    'the module was built without its PNG reader' }, () => {
+    const { bytes } = generatedPngs()[0];
+    const table = [
+      ['no end', bytes.subarray(0, bytes.length - 40)],
+      ['a broken header checksum', Uint8Array.from(bytes, (b, i) => (i === 29 ? b ^ 1 : b))],
+    ];
+    for (const [name, damaged] of table) {
+      const mine = dz.logo(damaged, {});
+      assert.equal(mine.status, 52, name);
+      assert.match(mine.message, /^the source is not an intact PNG file \(.+\)$/, name);
+      assert.equal(runCli(['logo'], damaged, 'source.png').status, 52, name);
+    }
+    // A header that claims 900 megapixels is weighed before anything is decoded.
+    const claims = pngFile({ width: 1, height: 1, colorType: 0, sample: () => [0],
+      claims: [30000, 30000] });
+    assert.deepEqual(dz.logo(claims, {}), { status: 52, bytes: null, message: 'the source is ' +
+      '30000 x 30000 pixels, more than the limit of 100000000; the option maxPixels raises it' });
+    assert.equal(runCli(['logo'], claims, 'source.png').status, 52);
+  });
+
+  test('without its PNG reader the module refuses a PNG as no bitmap', { skip: modulePng &&
+    'the module was built with its PNG reader' }, () => {
+    const { bytes } = generatedPngs()[0];
+    assert.equal(dz.sourceFormat(bytes), null);
+    assert.deepEqual(dz.logo(bytes, {}), { status: 52, bytes: null,
+      message: 'the source is not a BMP file' });
+  });
+
+  test('canvas pixels as a bitmap give what the tool makes of the same pixels as a PNG', () => {
+    const [width, height] = [45, 29];
+    const rgba = (x, y) => [...pictureColour(x, y, width, height), (x * 13 + y * 29) & 0xff];
+    const data = new Uint8ClampedArray(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) data.set(rgba(x, y), 4 * (y * width + x));
+    }
+    const bitmap = dz.bitmapFromPixels({ width, height, data });
+    const png = pngFile({ width, height, colorType: 6, sample: rgba });
+    for (const [options, args] of settings) {
+      const tool = runCli(['logo', ...args], png, 'source.png');
+      assert.equal(tool.status, 0, 'logoimg reads PNG (libspng)');
+      assert.ok(sameBytes(dz.logo(bitmap, options).bytes, tool.bytes), JSON.stringify(options));
+    }
   });
 });
