@@ -7,12 +7,13 @@
 namespace {
 
 using dedovezir::Command;
+using dedovezir::Status;
 using dedovezir::StatusCode;
 
 int32_t Run(Command command, const LogoImgPathChar* source, const LogoImgParam* param,
             const LogoImgPathChar* destination) {
-  const int32_t status = dedovezir::ValidateArguments(command, source, param, destination);
-  if (status != LOGOIMG_SUCCESS) return status;
+  const Status checked = dedovezir::ValidateArguments(command, source, param, destination);
+  if (checked != Status::Success) return StatusCode(checked);
   return StatusCode(dedovezir::RunCommand(command, source, *param, destination));
 }
 

@@ -17,16 +17,14 @@ constexpr PathChar kOutputInMemory[] = u"<memory>";
 
 Status RunKeepingOutput(Command command, const PathChar* source, const LogoImgParam* param,
                         CommandOutput& output) {
-  const int32_t checked = ValidateArguments(command, source, param, kOutputInMemory);
-  if (checked != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
+  const Status checked = ValidateArguments(command, source, param, kOutputInMemory);
+  if (checked != Status::Success) return checked;
   return MakeCommandOutput(command, LoadRgb24Image(source), *param, output);
 }
 
 Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const uint8_t>> file,
                                const LogoImgParam* param, CommandOutput& output) {
-  if (!file) {
-    return static_cast<Status>(ValidateArguments(command, nullptr, param, kOutputInMemory));
-  }
+  if (!file) return ValidateArguments(command, nullptr, param, kOutputInMemory);
   // The file's bytes in a block of their own, as the loader reads a file.
   platform::OwnedBlock block = platform::OwnedBlock::Allocate(file->size());
   if (block && block.Lock() != nullptr) {
@@ -40,8 +38,8 @@ Status RunOnBytesKeepingOutput(Command command, std::optional<std::span<const ui
 
 Status RunOnBlockKeepingOutput(Command command, platform::OwnedBlock file,
                                const LogoImgParam* param, CommandOutput& output) {
-  const auto checked = ValidateArguments(command, kSourceInMemory, param, kOutputInMemory);
-  if (static_cast<int32_t>(checked) != LOGOIMG_SUCCESS) return static_cast<Status>(checked);
+  const Status checked = ValidateArguments(command, kSourceInMemory, param, kOutputInMemory);
+  if (checked != Status::Success) return checked;
   if (!file) return Status::MemoryError;
   return MakeCommandOutput(command, DecodeRgb24Image(std::move(file)), *param, output);
 }

@@ -21,29 +21,29 @@ Reads FieldsReadBy(Command command) {
 
 }  // namespace
 
-int32_t ValidateArguments(Command command, const PathChar* source, const LogoImgParam* param,
-                          const PathChar* destination) {
-  if (MissingOrEmpty(source)) return LOGOIMG_ERR_SOURCE;
-  if (param == nullptr) return LOGOIMG_ERR_PARAM;
+Status ValidateArguments(Command command, const PathChar* source, const LogoImgParam* param,
+                         const PathChar* destination) {
+  if (MissingOrEmpty(source)) return Status::SourceError;
+  if (param == nullptr) return Status::ParamError;
   const Reads reads = FieldsReadBy(command);
-  if (reads.size && (param->width <= 0 || param->height <= 0)) return LOGOIMG_ERR_PARAM;
+  if (reads.size && (param->width <= 0 || param->height <= 0)) return Status::ParamError;
   if (reads.colors && (param->colorCount <= 0 || param->colors == nullptr)) {
-    return LOGOIMG_ERR_PARAM;
+    return Status::ParamError;
   }
   if (reads.halftone && param->halftone != LOGOIMG_HALFTONE_GREY &&
       param->halftone != LOGOIMG_HALFTONE_ORDERED_DITHER &&
       param->halftone != LOGOIMG_HALFTONE_ERROR_DIFFUSION) {
-    return LOGOIMG_ERR_PARAM;
+    return Status::ParamError;
   }
   if (reads.brightness && (param->brightness < 1 || param->brightness > 5)) {
-    return LOGOIMG_ERR_PARAM;
+    return Status::ParamError;
   }
   if (reads.pixelFormat && param->pixelFormat != LOGOIMG_PIXEL_FORMAT_1BIT &&
       param->pixelFormat != LOGOIMG_PIXEL_FORMAT_8BIT) {
-    return LOGOIMG_ERR_PARAM;
+    return Status::ParamError;
   }
-  if (MissingOrEmpty(destination)) return LOGOIMG_ERR_DEST;
-  return LOGOIMG_SUCCESS;
+  if (MissingOrEmpty(destination)) return Status::DestError;
+  return Status::Success;
 }
 
 }  // namespace dedovezir

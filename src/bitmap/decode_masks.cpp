@@ -56,11 +56,11 @@ void WalkRows(const DecoderSource& source, const DecoderTarget& target, uint64_t
 
 }  // namespace
 
-int32_t DecodeMasks16(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodeMasks16(const DecoderSource& source, const DecoderTarget& target) {
   uint32_t masks[3];
-  if (!ChooseMasks(source, kDefault16, masks)) return 0;
+  if (!ChooseMasks(source, kDefault16, masks)) return false;
   const uint64_t sourceStride = bmp::Stride16(static_cast<uint32_t>(source.width));
-  if (!PlainRowsInside(source, 16, sourceStride)) return 0;
+  if (!PlainRowsInside(source, 16, sourceStride)) return false;
   Channel channels[3];
   for (int c = 0; c < 3; ++c) channels[c] = MakeChannel(masks[c] & 0xFFFFu, 16);
 
@@ -78,14 +78,14 @@ int32_t DecodeMasks16(const DecoderSource& source, const DecoderTarget& target) 
         out[1] = value(channels[1], p);
         out[2] = value(channels[0], p);
       });
-  return 1;
+  return true;
 }
 
-int32_t DecodeMasks32(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodeMasks32(const DecoderSource& source, const DecoderTarget& target) {
   uint32_t masks[3];
-  if (!ChooseMasks(source, kDefault32, masks)) return 0;
+  if (!ChooseMasks(source, kDefault32, masks)) return false;
   const uint64_t sourceStride = bmp::Stride32(static_cast<uint32_t>(source.width));
-  if (!PlainRowsInside(source, 32, sourceStride)) return 0;
+  if (!PlainRowsInside(source, 32, sourceStride)) return false;
   Channel channels[3];
   for (int c = 0; c < 3; ++c) channels[c] = MakeChannel(masks[c], 32);
 
@@ -101,7 +101,7 @@ int32_t DecodeMasks32(const DecoderSource& source, const DecoderTarget& target) 
         out[1] = value(channels[1], p);
         out[2] = value(channels[0], p);
       });
-  return 1;
+  return true;
 }
 
 }  // namespace dedovezir

@@ -18,9 +18,9 @@ uint32_t Index4(const uint8_t* row, uint32_t x) {
 uint32_t Index8(const uint8_t* row, uint32_t x) { return row[x]; }
 
 template <IndexOf indexOf>
-int32_t DecodePlainRows(const DecoderSource& source, const DecoderTarget& target,
-                        uint32_t bitsPerPixel, uint64_t sourceStride) {
-  if (!PlainRowsInside(source, bitsPerPixel, sourceStride)) return 0;
+bool DecodePlainRows(const DecoderSource& source, const DecoderTarget& target,
+                     uint32_t bitsPerPixel, uint64_t sourceStride) {
+  if (!PlainRowsInside(source, bitsPerPixel, sourceStride)) return false;
   PaletteTable palette;
   TabulatePalette(source, 1u << bitsPerPixel, palette);
   const uint32_t width = static_cast<uint32_t>(source.width);
@@ -38,27 +38,27 @@ int32_t DecodePlainRows(const DecoderSource& source, const DecoderTarget& target
       out[2] = entry[2];
     }
   }
-  return 1;
+  return true;
 }
 
 }  // namespace
 
-int32_t DecodePalette1(const DecoderSource& source, const DecoderTarget& target) {
-  if (source.compression != bmp::BI_RGB) return 0;
+bool DecodePalette1(const DecoderSource& source, const DecoderTarget& target) {
+  if (source.compression != bmp::BI_RGB) return false;
   return DecodePlainRows<Index1>(source, target, 1,
                                  bmp::Stride1(static_cast<uint32_t>(source.width)));
 }
 
-int32_t DecodePalette4(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodePalette4(const DecoderSource& source, const DecoderTarget& target) {
   if (source.compression == bmp::BI_RLE4) return DecodeRle4(source, target);
-  if (source.compression != bmp::BI_RGB) return 0;
+  if (source.compression != bmp::BI_RGB) return false;
   return DecodePlainRows<Index4>(source, target, 4,
                                  bmp::Stride4(static_cast<uint32_t>(source.width)));
 }
 
-int32_t DecodePalette8(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodePalette8(const DecoderSource& source, const DecoderTarget& target) {
   if (source.compression == bmp::BI_RLE8) return DecodeRle8(source, target);
-  if (source.compression != bmp::BI_RGB) return 0;
+  if (source.compression != bmp::BI_RGB) return false;
   return DecodePlainRows<Index8>(source, target, 8,
                                  bmp::Stride8(static_cast<uint32_t>(source.width)));
 }

@@ -5,8 +5,8 @@
 
 namespace dedovezir {
 
-int32_t DecodeRgb24(const DecoderSource& source, const DecoderTarget& target) {
-  if (source.compression != bmp::BI_RGB) return 0;
+bool DecodeRgb24(const DecoderSource& source, const DecoderTarget& target) {
+  if (source.compression != bmp::BI_RGB) return false;
   const size_t sourceStride = static_cast<size_t>(bmp::Stride24(static_cast<uint32_t>(source.width)));
   const size_t rowBytes = 3 * static_cast<size_t>(source.width);
   const uint8_t* rows = source.file + source.pixelOffset;
@@ -16,7 +16,7 @@ int32_t DecodeRgb24(const DecoderSource& source, const DecoderTarget& target) {
     std::memcpy(target.rows + static_cast<size_t>(stored) * target.stride,
                 rows + static_cast<size_t>(r) * sourceStride, rowBytes);
   }
-  return 1;
+  return true;
 }
 
 }  // namespace dedovezir

@@ -57,7 +57,7 @@ void Put(Cursor& out, const uint8_t* bgr) {
 bool Outside(const Cursor& out) { return out.position >= out.area; }
 
 template <bool kFourBit>
-int32_t DecodeRunLength(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodeRunLength(const DecoderSource& source, const DecoderTarget& target) {
   PaletteTable palette;
   TabulatePalette(source, kFourBit ? 16 : 256, palette);
   const uint64_t rows = static_cast<uint64_t>(std::max(target.height, 0));
@@ -85,11 +85,11 @@ int32_t DecodeRunLength(const DecoderSource& source, const DecoderTarget& target
         out.position = out.rowStart;
         break;
       case RLE_END_OF_BITMAP:
-        return 1;
+        return true;
       case RLE_DELTA: {
         uint8_t dx = 0;
         uint8_t dy = 0;
-        if (!Take(in, dx) || !Take(in, dy)) return 1;
+        if (!Take(in, dx) || !Take(in, dy)) return true;
         const uint64_t rowsUp = dy * out.stride;
         out.position = Advance(out.position, 3 * uint64_t{dx} + rowsUp, out.area);
         out.rowStart = Advance(out.rowStart, rowsUp, out.area);
@@ -101,7 +101,7 @@ int32_t DecodeRunLength(const DecoderSource& source, const DecoderTarget& target
         const uint32_t bytes = kFourBit ? (count + 1) / 2 : count;
         uint8_t byte = 0;
         for (uint32_t k = 0; k < bytes; ++k) {
-          if (!Take(in, byte)) return 1;
+          if (!Take(in, byte)) return true;
           if (kFourBit) {
             Put(out, palette.bgr[byte >> 4]);
             if (2 * k + 1 < count) Put(out, palette.bgr[byte & 0x0F]);
@@ -109,21 +109,21 @@ int32_t DecodeRunLength(const DecoderSource& source, const DecoderTarget& target
             Put(out, palette.bgr[byte]);
           }
         }
-        if ((bytes & 1) != 0 && !Take(in, byte)) return 1;
+        if ((bytes & 1) != 0 && !Take(in, byte)) return true;
         break;
       }
     }
   }
-  return 1;  // the file ended without an end-of-bitmap code: what was decoded stays
+  return true;  // the file ended without an end-of-bitmap code: what was decoded stays
 }
 
 }  // namespace
 
-int32_t DecodeRle8(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodeRle8(const DecoderSource& source, const DecoderTarget& target) {
   return DecodeRunLength<false>(source, target);
 }
 
-int32_t DecodeRle4(const DecoderSource& source, const DecoderTarget& target) {
+bool DecodeRle4(const DecoderSource& source, const DecoderTarget& target) {
   return DecodeRunLength<true>(source, target);
 }
 

@@ -29,18 +29,19 @@ struct DecoderTarget {
   size_t stride;  // 24-bit stride of width
 };
 
-// 1 when the rows are filled, 0 for a compression the decoder does not accept.
-using Rgb24Decoder = int32_t (*)(const DecoderSource& source, const DecoderTarget& target);
+// True when the rows are filled, false for a compression the decoder does not accept (or
+// rows that do not lie inside the file).
+using Rgb24Decoder = bool (*)(const DecoderSource& source, const DecoderTarget& target);
 
-int32_t DecodePalette1(const DecoderSource& source, const DecoderTarget& target);
-int32_t DecodePalette4(const DecoderSource& source, const DecoderTarget& target);
-int32_t DecodePalette8(const DecoderSource& source, const DecoderTarget& target);
-int32_t DecodeRle4(const DecoderSource& source, const DecoderTarget& target);
-int32_t DecodeRle8(const DecoderSource& source, const DecoderTarget& target);
-int32_t DecodeMasks16(const DecoderSource& source, const DecoderTarget& target);
-int32_t DecodeMasks32(const DecoderSource& source, const DecoderTarget& target);
+bool DecodePalette1(const DecoderSource& source, const DecoderTarget& target);
+bool DecodePalette4(const DecoderSource& source, const DecoderTarget& target);
+bool DecodePalette8(const DecoderSource& source, const DecoderTarget& target);
+bool DecodeRle4(const DecoderSource& source, const DecoderTarget& target);
+bool DecodeRle8(const DecoderSource& source, const DecoderTarget& target);
+bool DecodeMasks16(const DecoderSource& source, const DecoderTarget& target);
+bool DecodeMasks32(const DecoderSource& source, const DecoderTarget& target);
 // Uncompressed 24-bit rows that cannot be handed on as they are (colour table, larger header,
 // top-down, short last row): copied into the built layout.
-int32_t DecodeRgb24(const DecoderSource& source, const DecoderTarget& target);
+bool DecodeRgb24(const DecoderSource& source, const DecoderTarget& target);
 
 }  // namespace dedovezir

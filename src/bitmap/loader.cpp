@@ -140,10 +140,10 @@ BlockResult DecodeRgb24Image(OwnedBlock file) {
       paletteDepth && bmp::ReadU32(file.data() + bmp::kBfOffBits) == source.colorTableOffset;
   const DecoderTarget target{image.data() + bmp::kHeadersSize, source.width, source.height,
                              static_cast<size_t>(stride)};
-  const int32_t decoded = missingColorTable ? 0 : DecoderFor(bits)(source, target);
+  const bool decoded = !missingColorTable && DecoderFor(bits)(source, target);
   file.Reset();
   image.Unlock();
-  if (decoded != 1) return Status::FormatError;
+  if (!decoded) return Status::FormatError;
   return image;
 }
 

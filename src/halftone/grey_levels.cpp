@@ -6,8 +6,8 @@
 
 namespace dedovezir {
 
-int32_t QuantizeGrey(int32_t width, int32_t height, uint8_t* pixels) {
-  if (width <= 0 || height <= 0 || pixels == nullptr) return 0;
+void QuantizeGrey(int32_t width, int32_t height, uint8_t* pixels) {
+  if (width <= 0 || height <= 0 || pixels == nullptr) return;
   const size_t sourceStride = bmp::Stride24(static_cast<uint32_t>(width));
   const size_t levelStride = bmp::Stride8(static_cast<uint32_t>(width));
   // Forward in place: a level byte lands at or before the first byte of its own pixel, so no
@@ -22,7 +22,6 @@ int32_t QuantizeGrey(int32_t width, int32_t height, uint8_t* pixels) {
       out[x] = static_cast<uint8_t>((38 * red + 75 * green + 14 * blue) >> 11);
     }
   }
-  return 0;
 }
 
 }  // namespace dedovezir

@@ -50,9 +50,9 @@ void BuildCodeIndex(uint8_t index[16]) {
 
 }  // namespace
 
-int32_t OrderedDither(const uint8_t* source, uint8_t* destination, int32_t height,
-                      int32_t width, size_t stride, const uint8_t (*channelMaps)[256]) {
-  if (width <= 0 || height <= 0) return 1;
+void OrderedDither(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
+                   size_t stride, const uint8_t (*channelMaps)[256]) {
+  if (width <= 0 || height <= 0) return;
   uint8_t index[16] = {};
   BuildCodeIndex(index);
   DitherCodes codes[4];
@@ -82,12 +82,11 @@ int32_t OrderedDither(const uint8_t* source, uint8_t* destination, int32_t heigh
       out[x] = index[c.blue[p][in[0]] | c.green[p][in[1]] | c.red[p][in[2]]];
     }
   }
-  return 1;
 }
 
-int32_t OrderedDither(const uint8_t* source, uint8_t* destination, int32_t height,
-                      int32_t width, size_t stride) {
-  return OrderedDither(source, destination, height, width, stride, nullptr);
+void OrderedDither(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
+                   size_t stride) {
+  OrderedDither(source, destination, height, width, stride, nullptr);
 }
 
 }  // namespace dedovezir

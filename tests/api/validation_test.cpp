@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/logo_api.h"
+#include "api/status_code.h"
 #include "api/validation.h"
 #include "support/api_call.h"
 
@@ -64,12 +65,19 @@ const Case kCases[] = {
 const Command kCommands[4] = {Command::Logo, Command::Resize, Command::Brightness,
                               Command::Extract};
 
+// The checks' status as the exported code, so that it compares with the codes of the tables
+// and prints as a number.
+int32_t Checked(Command command, const PathChar* source, const LogoImgParam* param,
+                const PathChar* destination) {
+  return StatusCode(ValidateArguments(command, source, param, destination));
+}
+
 TEST(Validation, EveryExportAppliesItsChecksInOrder) {
   for (const Case& c : kCases) {
     LogoImgParam p = Valid();
     c.mutate(p);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(ValidateArguments(kCommands[i], kSource, &p, kDestination), c.expected[i])
+      EXPECT_EQ(Checked(kCommands[i], kSource, &p, kDestination), c.expected[i])
           << c.name << ", export " << i;
     }
   }
@@ -80,13 +88,13 @@ TEST(Validation, PathsAndRecordAreCheckedSourceFirstThenRecordThenDestination) {
   LogoImgParam bad = Valid();
   bad.width = 0;
   for (const Command command : kCommands) {
-    EXPECT_EQ(ValidateArguments(command, nullptr, nullptr, nullptr), LOGOIMG_ERR_SOURCE);
-    EXPECT_EQ(ValidateArguments(command, kEmpty, &p, kDestination), LOGOIMG_ERR_SOURCE);
-    EXPECT_EQ(ValidateArguments(command, kSource, nullptr, nullptr), LOGOIMG_ERR_PARAM);
-    EXPECT_EQ(ValidateArguments(command, kSource, &p, nullptr), LOGOIMG_ERR_DEST);
-    EXPECT_EQ(ValidateArguments(command, kSource, &p, kEmpty), LOGOIMG_ERR_DEST);
+    EXPECT_EQ(Checked(command, nullptr, nullptr, nullptr), LOGOIMG_ERR_SOURCE);
+    EXPECT_EQ(Checked(command, kEmpty, &p, kDestination), LOGOIMG_ERR_SOURCE);
+    EXPECT_EQ(Checked(command, kSource, nullptr, nullptr), LOGOIMG_ERR_PARAM);
+    EXPECT_EQ(Checked(command, kSource, &p, nullptr), LOGOIMG_ERR_DEST);
+    EXPECT_EQ(Checked(command, kSource, &p, kEmpty), LOGOIMG_ERR_DEST);
     if (command != Command::Brightness) {
-      EXPECT_EQ(ValidateArguments(command, kSource, &bad, nullptr), LOGOIMG_ERR_PARAM);
+      EXPECT_EQ(Checked(command, kSource, &bad, nullptr), LOGOIMG_ERR_PARAM);
     }
   }
 }

@@ -52,7 +52,7 @@ TEST_P(Masks16Test, DecodesPixel) {
   const MaskCase& c = GetParam();
   const DecodeRun run =
       RunDecoder(DecodeMasks16, OnePixelFile(16, c.compression, c.masks, c.pixel));
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), c.expected);
 }
 
@@ -60,7 +60,7 @@ TEST_P(Masks32Test, DecodesPixel) {
   const MaskCase& c = GetParam();
   const DecodeRun run =
       RunDecoder(DecodeMasks32, OnePixelFile(32, c.compression, c.masks, c.pixel));
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), c.expected);
 }
 
@@ -128,7 +128,7 @@ TEST_P(MasksRefusalTest, RefusesAndWritesNothing) {
   const DecodeRun run = RunDecoder(c.bits == 16 ? DecodeMasks16 : DecodeMasks32,
                                    OnePixelFile(c.bits, c.compression, Masks{~0u, ~0u, ~0u},
                                                 0xFFFFFFFFu));
-  EXPECT_EQ(run.result, 0);
+  EXPECT_FALSE(run.filled);
   EXPECT_TRUE(run.AllZero());
 }
 
@@ -152,7 +152,7 @@ TEST(MasksPlace, StoredMasksInsideLargerHeader) {
   const Bytes masks = MaskBytes(k565);
   std::copy(masks.begin(), masks.end(), file.begin() + 54);
   const DecodeRun run = RunDecoder(DecodeMasks16, file);
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{255, 0, 0}));
 }
 
@@ -162,7 +162,7 @@ TEST(MasksPlace, StoredMasksPastTheFileAreRefused) {
   h.compression = kBitFields;
   Bytes file = MakeBmp(h, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});  // one byte short
   const DecodeRun run = RunDecoder(DecodeMasks32, file);
-  EXPECT_EQ(run.result, 0);
+  EXPECT_FALSE(run.filled);
   EXPECT_TRUE(run.AllZero());
 }
 

@@ -23,7 +23,7 @@ Bytes PaletteFile(uint16_t bits, int32_t width, int32_t height, uint32_t compres
 // Expected indexes of each stored row, compared through the table the file was built with.
 void ExpectIndexes(const DecodeRun& run, const std::vector<Rgb>& palette,
                    const std::vector<std::vector<uint8_t>>& indexes) {
-  ASSERT_EQ(run.result, 1);
+  ASSERT_TRUE(run.filled);
   for (size_t y = 0; y < indexes.size(); ++y) {
     for (size_t x = 0; x < indexes[y].size(); ++x) {
       EXPECT_EQ(run.At(static_cast<int32_t>(x), static_cast<int32_t>(y)),
@@ -65,7 +65,7 @@ TEST(Palette8, Width5HasAnEightByteSourceStrideAndPaddingStaysZero) {
 TEST(PaletteTable, ReservedByteNeverReachesTheImage) {
   const Bytes table = {10, 20, 30, 99};
   const DecodeRun run = RunDecoder(DecodePalette8, PaletteFile(8, 1, 1, 0, table, {0, 0, 0, 0}));
-  ASSERT_EQ(run.result, 1);
+  ASSERT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{10, 20, 30}));
   EXPECT_EQ(run.rows[3], 0);
 }
@@ -82,7 +82,7 @@ TEST(PaletteTable, IndexBeyondClrUsedReadsTheBytesAtItsEntry) {
   between[21] = 50;
   between[22] = 60;
   const DecodeRun run = RunDecoder(DecodePalette8, MakeBmp(h, between, {5, 0, 0, 0}));
-  ASSERT_EQ(run.result, 1);
+  ASSERT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{40, 50, 60}));
 }
 
@@ -92,7 +92,7 @@ TEST(PaletteTable, EntriesNotWhollyInsideTheFileAreBlack) {
   const Bytes file = PaletteFile(8, 3, 1, 0, ColorTable({{1, 2, 3}, {4, 5, 6}}), {2, 3, 255, 7});
   ASSERT_EQ(file.size(), 66u);
   const DecodeRun run = RunDecoder(DecodePalette8, file);
-  ASSERT_EQ(run.result, 1);
+  ASSERT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{2, 3, 255}));
   EXPECT_EQ(run.At(1, 0), (Rgb{0, 0, 0}));
   EXPECT_EQ(run.At(2, 0), (Rgb{0, 0, 0}));
@@ -106,7 +106,7 @@ TEST(PaletteTable, TableBehindLargerInformationHeader) {
   h.infoSize = 108;
   const DecodeRun run =
       RunDecoder(DecodePalette1, MakeBmp(h, ColorTable({{1, 2, 3}, {4, 5, 6}}), {0x40, 0, 0, 0}));
-  ASSERT_EQ(run.result, 1);
+  ASSERT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{1, 2, 3}));
   EXPECT_EQ(run.At(1, 0), (Rgb{4, 5, 6}));
 }
@@ -135,7 +135,7 @@ TEST_P(PaletteRefusalTest, RefusesAndWritesNothing) {
   const Bytes file = PaletteFile(c.bits, 2, 2, c.compression, ColorTable(DistinctPalette()),
                                  Bytes(8, 0x11));
   const DecodeRun run = RunDecoder(PaletteDecoder(c.bits), file);
-  EXPECT_EQ(run.result, 0);
+  EXPECT_FALSE(run.filled);
   EXPECT_TRUE(run.AllZero());
 }
 

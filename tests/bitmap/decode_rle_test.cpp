@@ -40,7 +40,7 @@ TEST_P(RleStreamTest, WritesExactlyTheListedPixels) {
   const RleCase& c = GetParam();
   const std::vector<Rgb> palette = DistinctPalette(c.fourBit ? 16 : 256);
   const DecodeRun run = RunDecoder(c.fourBit ? DecodeRle4 : DecodeRle8, RleFile(c, palette));
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
 
   Bytes expected(run.rows.size(), 0);
   for (const Written& w : c.written) {
@@ -146,7 +146,7 @@ TEST(RleColorTable, EntryNotWhollyInsideTheFileIsBlack) {
   file.push_back(0x00);
   ASSERT_EQ(file.size(), 54u + 8 + 7);
   const DecodeRun run = RunDecoder(DecodeRle8, file);
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{0x01, 0x02, 0x01}));  // entry 2: the stream's own bytes
   EXPECT_EQ(run.At(1, 0), (Rgb{0, 0, 0}));           // entry 3 would end at byte 70
   EXPECT_EQ(run.At(2, 0), (Rgb{4, 5, 6}));
@@ -161,7 +161,7 @@ TEST(RleColorTable, TableBehindLargerInformationHeader) {
   h.infoSize = 124;
   const Bytes file = MakeBmp(h, ColorTable({{1, 2, 3}, {4, 5, 6}}), {0x01, 0x01, 0x00, 0x01});
   const DecodeRun run = RunDecoder(DecodeRle8, file);
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
   EXPECT_EQ(run.At(0, 0), (Rgb{4, 5, 6}));
 }
 
@@ -179,7 +179,7 @@ TEST(RleHostile, LongStreamOfDeltasAndEndsOfLineWritesNothing) {
   h.bitCount = 8;
   h.compression = 1;
   const DecodeRun run = RunDecoder(DecodeRle8, MakeBmp(h, ColorTable(DistinctPalette()), stream));
-  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(run.filled);
   // The first delta already leaves the area, and nothing brings the row start back.
   EXPECT_TRUE(run.AllZero());
 }

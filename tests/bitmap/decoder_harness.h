@@ -13,7 +13,7 @@
 namespace dedovezir::test {
 
 struct DecodeRun {
-  int32_t result = 0;
+  bool filled = false;
   int32_t width = 0;
   int32_t height = 0;
   size_t stride = 0;  // 24-bit stride
@@ -52,7 +52,7 @@ inline DecodeRun RunDecoder(Rgb24Decoder decoder, const Bytes& file) {
   run.stride = (3 * static_cast<size_t>(source.width) + 3) & ~size_t{3};
   run.rows.assign(run.stride * static_cast<size_t>(source.height), 0);
   const DecoderTarget target{run.rows.data(), run.width, run.height, run.stride};
-  run.result = decoder(source, target);
+  run.filled = decoder(source, target);
   return run;
 }
 

@@ -30,7 +30,7 @@ constexpr int32_t kCases = sizeof(kGreyCases) / sizeof(kGreyCases[0]);
 TEST(QuantizeGrey, LevelsOfPureColours) {
   for (const GreyCase& c : kGreyCases) {
     test::PixelArea area = test::UniformArea(1, 1, c.colour);
-    EXPECT_EQ(QuantizeGrey(1, 1, area.data()), 0);
+    QuantizeGrey(1, 1, area.data());
     EXPECT_EQ(area.bytes[0], c.level) << c.name;
   }
 }

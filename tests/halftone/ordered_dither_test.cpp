@@ -21,9 +21,7 @@ using Rows = std::vector<std::vector<uint8_t>>;
 Rows Dither(const PixelArea& source) {
   PixelArea destination = source;
   std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
-  EXPECT_EQ(OrderedDither(source.data(), destination.data(), source.height, source.width,
-                          source.stride),
-            1);
+  OrderedDither(source.data(), destination.data(), source.height, source.width, source.stride);
   return LevelRows(destination.bytes, source.width, source.height);
 }
 
@@ -203,9 +201,7 @@ TEST(OrderedDitherTest, MatchesTheLiteralStepsOnGeneratedImages) {
     EXPECT_EQ(Dither(g.area), LevelRows(expected, g.area.width, g.area.height));
     // In place, as the logo conversion runs it.
     PixelArea inPlace = g.area;
-    ASSERT_EQ(OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width,
-                            inPlace.stride),
-              1);
+    OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width, inPlace.stride);
     EXPECT_EQ(LevelRows(inPlace.bytes, g.area.width, g.area.height),
               LevelRows(expected, g.area.width, g.area.height));
   }
@@ -228,9 +224,8 @@ TEST(OrderedDitherTest, ChannelMapsActAsMappingTheSourceFirst) {
       }
     }
     PixelArea inPlace = g.area;
-    ASSERT_EQ(OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width,
-                            inPlace.stride, maps),
-              1);
+    OrderedDither(inPlace.data(), inPlace.data(), inPlace.height, inPlace.width, inPlace.stride,
+                  maps);
     EXPECT_EQ(LevelRows(inPlace.bytes, g.area.width, g.area.height), Dither(mapped));
   }
 }
@@ -240,7 +235,7 @@ TEST(OrderedDitherTest, WritesOnlyTheLevelBytes) {
   const PixelArea source = test::UniformArea(5, 3, {128, 128, 128});
   PixelArea destination =
       test::MakeArea(5, 3, [](int32_t, int32_t) { return Rgb{0xAB, 0xAB, 0xAB}; }, 0xAB);
-  ASSERT_EQ(OrderedDither(source.data(), destination.data(), 3, 5, source.stride), 1);
+  OrderedDither(source.data(), destination.data(), 3, 5, source.stride);
   for (size_t i = 0; i < destination.bytes.size(); ++i) {
     const bool level = i < 3 * 8 && i % 8 < 5;
     if (level) {
@@ -257,7 +252,7 @@ TEST(OrderedDitherTest, TakesNoMemory) {
   PixelArea destination = source;
   fault::Reset();
   fault::FailNth(fault::Point::Allocate, 1);
-  EXPECT_EQ(OrderedDither(source.data(), destination.data(), 3, 6, source.stride), 1);
+  OrderedDither(source.data(), destination.data(), 3, 6, source.stride);
   EXPECT_EQ(fault::Calls(fault::Point::Allocate), 0u);
   fault::Reset();
   EXPECT_EQ(LevelRows(destination.bytes, 6, 3), Dither(source));

@@ -1,5 +1,6 @@
-// PNG sources of the logoimg commands: every colour type and bit depth becomes the 24-bit
-// bitmap a BMP source of the same pixels would be, and no temporary file outlives a command.
+// PNG sources of the logoimg commands: every colour type and bit depth gives what a BMP
+// source of the same pixels gives, a broken PNG is refused in the decoder's words, and no
+// command makes a temporary file.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,63 +8,22 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "png_source.h"
+#include "png_writer.h"
+#include "run_tool.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
 
 namespace dedovezir::test {
 namespace {
 
-// ---- A small PNG writer, independent of the decoder under test: stored (uncompressed)
-// deflate blocks, filter type 0 on every row.
-
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-void PutBe32(Bytes& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
-  PutBe32(png, static_cast<uint32_t>(data.size()));
-  Bytes typed(type, type + 4);
-  typed.insert(typed.end(), data.begin(), data.end());
-  png.insert(png.end(), typed.begin(), typed.end());
-  PutBe32(png, Crc32(typed.data(), typed.size()));
-}
-
-Bytes ZlibStored(const Bytes& raw) {
-  Bytes out = {0x78, 0x01};
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(raw.size() - at, 65535);
-    out.push_back(at + n == raw.size() ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
-    out.push_back(static_cast<uint8_t>(n));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(~n));
-    out.push_back(static_cast<uint8_t>(~n >> 8));
-    out.insert(out.end(), raw.begin() + static_cast<ptrdiff_t>(at),
-               raw.begin() + static_cast<ptrdiff_t>(at + n));
-    at += n;
-  } while (at < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBe32(out, (b << 16) | a);
-  return out;
-}
+using png_writer::AppendChunk;
+using png_writer::PutBe32;
+using png_writer::ZlibStored;
+using png_writer::kPngSignature;
 
 enum ColourType : uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
 
@@ -149,7 +109,7 @@ Bytes PackRows(const PngCase& c, uint32_t x0, uint32_t y0, uint32_t dx, uint32_t
 }
 
 Bytes EncodePng(const PngCase& c) {
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes png(std::begin(kPngSignature), std::end(kPngSignature));
   Bytes ihdr;
   PutBe32(ihdr, kWidth);
   PutBe32(ihdr, kHeight);
@@ -238,29 +198,6 @@ std::string CaseName(const testing::TestParamInfo<Case>& test) {
   return test.param.name;
 }
 
-LogoImgParam ResizeTo(int32_t width, int32_t height) {
-  LogoImgParam param{};
-  param.width = width;
-  param.height = height;
-  return param;
-}
-
-// What a spy export saw: the path and bytes of the bitmap the library was given.
-struct SpyRecord {
-  std::string source;
-  std::optional<Bytes> bytes;
-  int32_t result = LOGOIMG_SUCCESS;
-};
-SpyRecord spy;
-
-int32_t LOGOIMG_CALL SpyExport(const LogoImgPathChar* source, const LogoImgParam*,
-                               const LogoImgPathChar*) {
-  spy.source.clear();
-  for (; *source != 0; ++source) spy.source += static_cast<char>(*source);  // ASCII paths
-  spy.bytes = ReadFileBytes(spy.source);
-  return spy.result;
-}
-
 #if defined(_WIN32)
 constexpr const char* kTempVariable = "TMP";
 void SetVariable(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
@@ -272,7 +209,7 @@ void UnsetVariable(const char* name) { ::unsetenv(name); }
 #endif
 
 // Points the system temporary directory at a directory of the test's own, so that a file
-// left behind shows.
+// left behind there shows.
 class PngSourceTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -281,7 +218,6 @@ class PngSourceTest : public testing::Test {
 #endif
     if (const char* old = std::getenv(kTempVariable)) savedTmpdir_ = old;
     SetVariable(kTempVariable, tmp_.path().string());
-    spy = {};
   }
   void TearDown() override {
     if (savedTmpdir_) {
@@ -291,6 +227,14 @@ class PngSourceTest : public testing::Test {
     }
   }
   bool TempDirEmpty() const { return std::filesystem::is_empty(tmp_.path()); }
+  // The names in the work directory.
+  std::set<std::string> WorkFiles() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
 
   TempDir work_;
   TempDir tmp_;
@@ -303,20 +247,25 @@ class PngSourceTest : public testing::Test {
 
 class PngPixelsTest : public PngSourceTest, public testing::WithParamInterface<PngCase> {};
 
+// Resized to its own size, every pixel is copied: the PNG's output is the equivalent bitmap's.
+// Nothing but the outputs is left behind, beside them or in the temporary directory.
 TEST_P(PngPixelsTest, ResizesLikeTheEquivalentBitmap) {
   const PngCase& c = GetParam();
   const std::string png = work_.File("in.png");
   const std::string bmp = work_.File("in.bmp");
   WriteFileBytes(png, EncodePng(c));
   WriteFileBytes(bmp, EquivalentBmp(c));
-  const LogoImgParam param = ResizeTo(kWidth, kHeight);
+  const std::vector<std::string> size = {"--width", std::to_string(kWidth), "--height",
+                                         std::to_string(kHeight)};
 
-  ASSERT_EQ(logoimg::RunExport(QORLogoImgReSize, png, param, work_.File("from_png.bmp")), 0);
-  ASSERT_EQ(logoimg::RunExport(QORLogoImgReSize, bmp, param, work_.File("from_bmp.bmp")), 0);
+  ASSERT_EQ(RunTool(logoimg::RunResize, With(size, {png, work_.File("from_png.bmp")})).exit, 0);
+  ASSERT_EQ(RunTool(logoimg::RunResize, With(size, {bmp, work_.File("from_bmp.bmp")})).exit, 0);
   const auto fromPng = ReadFileBytes(work_.File("from_png.bmp"));
   const auto fromBmp = ReadFileBytes(work_.File("from_bmp.bmp"));
   ASSERT_TRUE(fromPng && fromBmp);
   EXPECT_EQ(*fromPng, *fromBmp);
+  EXPECT_EQ(WorkFiles(),
+            (std::set<std::string>{"in.png", "in.bmp", "from_png.bmp", "from_bmp.bmp"}));
   EXPECT_TRUE(TempDirEmpty());
 }
 
@@ -351,35 +300,8 @@ const PngCase kPngCases[] = {
 INSTANTIATE_TEST_SUITE_P(ColourTypesAndDepths, PngPixelsTest, testing::ValuesIn(kPngCases),
                          CaseName<PngCase>);
 
-// ---- The temporary bitmap itself.
-
-TEST_F(PngSourceTest, LibraryGetsABottomUpBitmapInTheTemporaryDirectory) {
-  const PngCase c{"Rgba8", kRgba, 8};
-  const std::string png = work_.File("in.png");
-  WriteFileBytes(png, EncodePng(c));
-
-  EXPECT_EQ(logoimg::RunExport(SpyExport, png, ResizeTo(1, 1), work_.File("out.bmp")), 0);
-  ASSERT_TRUE(spy.bytes.has_value());
-  EXPECT_EQ(*spy.bytes, EquivalentBmp(c));
-  const std::filesystem::path handed(spy.source);
-  EXPECT_EQ(handed.parent_path(), tmp_.path());
-  EXPECT_EQ(handed.extension(), ".bmp");
-  EXPECT_TRUE(TempDirEmpty());
-}
-
-TEST_F(PngSourceTest, TemporaryBitmapIsRemovedWhenTheLibraryFails) {
-  const std::string png = work_.File("in.png");
-  WriteFileBytes(png, EncodePng({"Rgb8", kRgb, 8}));
-  spy.result = LOGOIMG_ERR_CREATE;
-
-  EXPECT_EQ(logoimg::RunExport(SpyExport, png, ResizeTo(1, 1), work_.File("out.bmp")),
-            LOGOIMG_ERR_CREATE);
-  EXPECT_TRUE(spy.bytes.has_value());
-  EXPECT_TRUE(TempDirEmpty());
-}
-
 TEST_F(PngSourceTest, FullyTransparentPictureBecomesWhite) {
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes png(std::begin(kPngSignature), std::end(kPngSignature));
   Bytes ihdr;
   PutBe32(ihdr, 3);
   PutBe32(ihdr, 2);
@@ -393,8 +315,9 @@ TEST_F(PngSourceTest, FullyTransparentPictureBecomesWhite) {
   AppendChunk(png, "IEND", {});
   WriteFileBytes(work_.File("clear.png"), png);
 
-  ASSERT_EQ(logoimg::RunExport(QORLogoImgReSize, work_.File("clear.png"), ResizeTo(3, 2),
-                               work_.File("out.bmp")),
+  ASSERT_EQ(RunTool(logoimg::RunResize, {"--width", "3", "--height", "2", work_.File("clear.png"),
+                                         work_.File("out.bmp")})
+                .exit,
             0);
   const auto out = ReadFileBytes(work_.File("out.bmp"));
   ASSERT_TRUE(out.has_value());
@@ -403,40 +326,23 @@ TEST_F(PngSourceTest, FullyTransparentPictureBecomesWhite) {
   }
 }
 
-TEST_F(PngSourceTest, ExtensionInAnyCaseIsAPngSource) {
-  const PngCase c{"Grey8", kGrey, 8};
-  const std::string png = work_.File("Logo.PnG");
-  WriteFileBytes(png, EncodePng(c));
-
-  EXPECT_EQ(logoimg::RunExport(SpyExport, png, ResizeTo(1, 1), work_.File("out.bmp")), 0);
-  ASSERT_TRUE(spy.bytes.has_value());
-  EXPECT_EQ(*spy.bytes, EquivalentBmp(c));
-}
-
-TEST_F(PngSourceTest, SizeOfAPngSourceComesFromItsHeader) {
+// Without --width and --height a logo takes the picture's own size, which a PNG's header
+// gives.
+TEST_F(PngSourceTest, ALogoOfAPngTakesItsSizeFromTheHeader) {
   const std::string png = work_.File("in.png");
   WriteFileBytes(png, EncodePng({"Palette4", kPalette, 4}));
-  int32_t width = 0;
-  int32_t height = 0;
-  EXPECT_EQ(logoimg::ReadPngSize(png, width, height), 0);
-  EXPECT_EQ(std::make_pair(width, height), std::make_pair(int32_t{kWidth}, int32_t{kHeight}));
-
-  // A bitmap's bytes under a PNG name have no PNG header: the source error of the conversion.
-  WriteFileBytes(png, Make24(5, 5, [](int32_t, int32_t) { return Rgb{1, 2, 3}; }));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(logoimg::ReadPngSize(png, width, height), LOGOIMG_ERR_SOURCE);
-  const std::string said = testing::internal::GetCapturedStderr();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(logoimg::RunExport(SpyExport, png, ResizeTo(1, 1), work_.File("out.bmp")),
-            LOGOIMG_ERR_SOURCE);
-  EXPECT_EQ(said, testing::internal::GetCapturedStderr());
+  ASSERT_EQ(RunTool(logoimg::RunLogo, {png, work_.File("logo.bmp")}).exit, 0);
+  const auto logo = ReadFileBytes(work_.File("logo.bmp"));
+  ASSERT_TRUE(logo.has_value() && logo->size() >= 26);
+  EXPECT_EQ(I32At(*logo, 18), int32_t{kWidth});
+  EXPECT_EQ(std::abs(I32At(*logo, 22)), int32_t{kHeight});
 }
 
 // A PNG header that claims 20000 x 20000 pixels, over a few bytes of image data: every command
 // refuses it from its header with the pixel guard's 52, before anything is decoded or
-// written, and no temporary file is made.
+// written.
 TEST_F(PngSourceTest, APngAboveThePixelLimitIsRefusedFromItsHeader) {
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes png(std::begin(kPngSignature), std::end(kPngSignature));
   Bytes ihdr;
   PutBe32(ihdr, 20000);
   PutBe32(ihdr, 20000);
@@ -447,23 +353,24 @@ TEST_F(PngSourceTest, APngAboveThePixelLimitIsRefusedFromItsHeader) {
   const std::string source = work_.File("bomb.png");
   WriteFileBytes(source, png);
   const std::string destination = work_.File("out.bmp");
-  for (int (*run)(int, char**) : {logoimg::RunLogo, logoimg::RunResize, logoimg::RunBrightness}) {
-    std::vector<std::string> args = {"--width", "5", "--height", "5", source, destination};
-    if (run == logoimg::RunBrightness) args.erase(args.begin(), args.begin() + 4);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run(static_cast<int>(argv.size()), argv.data()), LOGOIMG_ERR_FORMAT);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("20000 x 20000 pixels, more than the limit of 100000000; --max-pixels N"),
-              std::string::npos)
-        << said;
+  const std::vector<std::pair<Subcommand, std::vector<std::string>>> commands = {
+      {logoimg::RunLogo, {"--width", "5", "--height", "5"}},
+      {logoimg::RunResize, {"--width", "5", "--height", "5"}},
+      {logoimg::RunBrightness, {}},
+      {logoimg::RunEncode, {"--printer", "zpl"}},
+  };
+  for (const auto& [run, args] : commands) {
+    const Outcome outcome = RunTool(run, With(args, {source, destination}));
+    EXPECT_EQ(outcome.exit, LOGOIMG_ERR_FORMAT);
+    EXPECT_EQ(outcome.err, "logoimg: the source '" + source +
+                               "' is 20000 x 20000 pixels, more than the limit of 100000000; "
+                               "--max-pixels N raises it (LOGOIMG_ERR_FORMAT, 52)\n");
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_TRUE(TempDirEmpty());
   }
 }
 
-// ---- Broken sources: LOGOIMG_ERR_SOURCE, no destination, no temporary file.
+// ---- Broken PNGs: LOGOIMG_ERR_FORMAT in the decoder's words, nothing written.
 
 struct BrokenCase {
   const char* name;
@@ -486,12 +393,10 @@ Bytes HeaderChecksumWrong() {
   return png;
 }
 
-Bytes NotAPng() { return Make24(2, 2, [](int32_t, int32_t) { return Rgb{0, 0, 0}; }); }
-
-Bytes EmptyFile() { return {}; }
+Bytes SignatureOnly() { return Bytes(std::begin(kPngSignature), std::end(kPngSignature)); }
 
 Bytes ImageDataNotDeflate() {
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes png(std::begin(kPngSignature), std::end(kPngSignature));
   Bytes ihdr;
   PutBe32(ihdr, 4);
   PutBe32(ihdr, 4);
@@ -510,7 +415,7 @@ Bytes NoImageData() {
 }
 
 Bytes PaletteWithoutPlte() {
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes png(std::begin(kPngSignature), std::end(kPngSignature));
   Bytes ihdr;
   PutBe32(ihdr, 2);
   PutBe32(ihdr, 1);
@@ -523,13 +428,19 @@ Bytes PaletteWithoutPlte() {
 
 class BrokenPngTest : public PngSourceTest, public testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(BrokenPngTest, IsASourceErrorAndLeavesNoFile) {
+TEST_P(BrokenPngTest, IsAFormatErrorAndWritesNothing) {
   const std::string png = work_.File("broken.png");
   const std::string destination = work_.File("out.bmp");
   WriteFileBytes(png, GetParam().make());
 
-  EXPECT_EQ(logoimg::RunExport(QORLogoImgReSize, png, ResizeTo(4, 4), destination),
-            LOGOIMG_ERR_SOURCE);
+  const Outcome outcome =
+      RunTool(logoimg::RunResize, {"--width", "4", "--height", "4", png, destination});
+  EXPECT_EQ(outcome.exit, LOGOIMG_ERR_FORMAT);
+  const std::string start = "logoimg: the source '" + png + "' is not an intact PNG file (";
+  EXPECT_EQ(outcome.err.rfind(start, 0), 0u) << outcome.err;
+  EXPECT_GT(outcome.err.size(), start.size() + std::string(") (LOGOIMG_ERR_FORMAT, 52)\n").size())
+      << "no reason given: " << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with(") (LOGOIMG_ERR_FORMAT, 52)\n")) << outcome.err;
   EXPECT_FALSE(std::filesystem::exists(destination));
   EXPECT_TRUE(TempDirEmpty());
 }
@@ -537,19 +448,11 @@ TEST_P(BrokenPngTest, IsASourceErrorAndLeavesNoFile) {
 INSTANTIATE_TEST_SUITE_P(Sources, BrokenPngTest,
                          testing::Values(BrokenCase{"TruncatedInImageData", TruncatedInImageData},
                                          BrokenCase{"HeaderChecksumWrong", HeaderChecksumWrong},
-                                         BrokenCase{"NotAPng", NotAPng},
-                                         BrokenCase{"EmptyFile", EmptyFile},
+                                         BrokenCase{"SignatureOnly", SignatureOnly},
                                          BrokenCase{"ImageDataNotDeflate", ImageDataNotDeflate},
                                          BrokenCase{"NoImageData", NoImageData},
                                          BrokenCase{"PaletteWithoutPlte", PaletteWithoutPlte}),
                          CaseName<BrokenCase>);
-
-TEST_F(PngSourceTest, MissingPngIsASourceError) {
-  EXPECT_EQ(logoimg::RunExport(QORLogoImgReSize, work_.File("absent.png"), ResizeTo(4, 4),
-                               work_.File("out.bmp")),
-            LOGOIMG_ERR_SOURCE);
-  EXPECT_TRUE(TempDirEmpty());
-}
 
 }  // namespace
 }  // namespace dedovezir::test

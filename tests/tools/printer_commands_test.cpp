@@ -1,6 +1,6 @@
 // The printer commands of logoimg: standard output and files carry the same stream, every
-// refusal exits with one line and writes nothing, and a logo encodes as `logo --printer`
-// writes it.
+// refusal exits with one line and writes nothing, a logo encodes as `logo --printer` writes
+// it, and a PNG encodes as the bitmap of the same pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,35 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "png_writer.h"
 #include "printer/printer_encoder.h"
-#include "printer_commands.h"
+#include "run_tool.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
 
 namespace dedovezir::test {
 namespace {
 
+using png_writer::Rgb8Png;
+
 using std::string_literals::operator""s;
-
-struct Outcome {
-  int exit = 0;
-  std::string out;
-  std::string err;
-};
-
-// Runs one subcommand in this process with its arguments, capturing both streams.
-Outcome RunCommand(int (*command)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  Outcome run;
-  run.exit = command(static_cast<int>(argv.size()), argv.data());
-  std::fflush(stdout);
-  run.out = testing::internal::GetCapturedStdout();
-  run.err = testing::internal::GetCapturedStderr();
-  return run;
-}
 
 int Logo(int argc, char** argv) { return logoimg::RunLogo(argc, argv); }
 
@@ -87,19 +70,19 @@ TEST_F(PrinterCommandsTest, StandardOutputAndFileCarryTheEncodedStream) {
     SCOPED_TRACE(name);
     const printer::Encoded expected = printer::Encode(planes.View(), {format});
     ASSERT_TRUE(expected);
-    const Outcome toStdout = RunCommand(logoimg::RunEncode, {"--printer", name, source, "-"});
+    const Outcome toStdout = RunTool(logoimg::RunEncode, {"--printer", name, source, "-"});
     EXPECT_EQ(toStdout.exit, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, std::string(expected.bytes.begin(), expected.bytes.end()));
     const std::string file = work_.File(name + ".bin");
-    const Outcome toFile = RunCommand(logoimg::RunEncode, {"--printer", name, source, file});
+    const Outcome toFile = RunTool(logoimg::RunEncode, {"--printer", name, source, file});
     EXPECT_EQ(toFile.exit, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(ReadFileBytes(file), expected.bytes);
   }
-  const Outcome print = RunCommand(logoimg::RunNvPrint, {"--key", "Zz", "-"});
+  const Outcome print = RunTool(logoimg::RunNvPrint, {"--key", "Zz", "-"});
   EXPECT_EQ(print.exit, 0);
   EXPECT_EQ(print.out, "\x1D\x28\x4C\x06\x00\x30\x45Zz\x01\x01"s);
-  const Outcome defaultKey = RunCommand(logoimg::RunNvPrint, {"-"});
+  const Outcome defaultKey = RunTool(logoimg::RunNvPrint, {"-"});
   EXPECT_EQ(defaultKey.out.substr(7, 2), "L1");
 }
 
@@ -124,10 +107,10 @@ TEST_F(PrinterCommandsTest, EncodeOfALogoEqualsLogoPrinter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.colors) + " " + c.format);
     const std::string logo = work_.File("logo.bmp");
-    ASSERT_EQ(RunCommand(Logo, {"--colors", c.colors, source, logo}).exit, 0);
+    ASSERT_EQ(RunTool(Logo, {"--colors", c.colors, source, logo}).exit, 0);
     const Outcome encoded =
-        RunCommand(logoimg::RunEncode, {"--printer", c.format, "--second-color", c.secondColor, logo, "-"});
-    const Outcome direct = RunCommand(Logo, {"--colors", c.colors, "--printer", c.format, source, "-"});
+        RunTool(logoimg::RunEncode, {"--printer", c.format, "--second-color", c.secondColor, logo, "-"});
+    const Outcome direct = RunTool(Logo, {"--colors", c.colors, "--printer", c.format, source, "-"});
     ASSERT_EQ(encoded.exit, 0) << encoded.err;
     ASSERT_EQ(direct.exit, 0) << direct.err;
     EXPECT_EQ(encoded.out, direct.out);
@@ -153,17 +136,17 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
     return x < 4 ? kBlack : kWhite;
   }));
   struct Case {
-    int (*command)(int, char**);
+    Subcommand command;
     std::vector<std::string> args;  // the destination is appended
     int exit;
     const char* words;
   };
   const Case cases[] = {
-      {logoimg::RunEncode, {"--printer", "escpos", dots}, 2, "unknown --printer format 'escpos'"},
+      {logoimg::RunEncode, {"--printer", "escpos", dots}, 2, "unknown printer format 'escpos' (escpos-raster, "},
       {logoimg::RunEncode, {dots}, 2, "--printer FORMAT is needed"},
-      {logoimg::RunEncode, {"--printer", "escpos-nv", "--key", "L", dots}, 2, "--key must be two"},
-      {logoimg::RunEncode, {"--printer", "escpos-nv", "--key", "L\x7F", dots}, 2, "--key must be"},
-      {logoimg::RunEncode, {"--printer", "zpl", "--key", "L1", dots}, 2, "escpos-nv only"},
+      {logoimg::RunEncode, {"--printer", "escpos-nv", "--key", "L", dots}, 2, "the key must be two"},
+      {logoimg::RunEncode, {"--printer", "escpos-nv", "--key", "L\x7F", dots}, 2, "the key must be"},
+      {logoimg::RunEncode, {"--printer", "zpl", "--key", "L1", dots}, 2, "a key applies to the printer format escpos-nv only"},
       {logoimg::RunEncode, {"--printer", "zpl", "--second-color", "pink", dots}, 2, "pink"},
       {logoimg::RunEncode, {"--printer", "escpos-graphics", wide}, 2, "at most 2047 dots across"},
       {logoimg::RunEncode, {"--printer", "escpos-nv", tall}, 2, "at most 1662 rows"},
@@ -172,22 +155,21 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
       {logoimg::RunEncode, {"--printer", "star-line", columnWide}, 2, "at most 65535 dots"},
       {logoimg::RunEncode, {"--printer", "zpl", columnWide}, 2, "at most 32000 dots across"},
       {logoimg::RunEncode, {"--printer", "zpl", labelTall}, 2, "at most 32000 rows"},
-      {logoimg::RunEncode, {"--printer", "escpos-raster", redDots}, 2, "--second-color none"},
+      {logoimg::RunEncode, {"--printer", "escpos-raster", redDots}, 2, "escpos-raster prints one colour: use"},
       {logoimg::RunEncode, {"--printer", "star-line", redDots}, 2, "star-line prints one colour"},
       {logoimg::RunEncode, {"--printer", "zpl", work_.File("absent.bmp")}, 17, "cannot read"},
       {logoimg::RunEncode, {"--printer", "zpl", broken}, 52, "LOGOIMG_ERR_FORMAT"},
-      {logoimg::RunEncode, {"--printer", "zpl", work_.File("logo.png")}, 2, "must be a .bmp"},
-      {Logo, {"--colors", "black,red", "--printer", "escpos-raster", picture}, 2, "one --colors"},
+      {Logo, {"--colors", "black,red", "--printer", "escpos-raster", picture}, 2, "escpos-raster prints one colour"},
       {Logo, {"--colors", "black,red", "--printer", "escpos-column", picture}, 2, "prints one colour"},
       {Logo, {"--colors", "black,red", "--printer", "star-line", picture}, 2, "prints one colour"},
       {Logo, {"--colors", "black,red", "--printer", "zpl", picture}, 2, "prints one colour"},
-      {Logo, {"--width", "2048", "--printer", "escpos-graphics", picture}, 2, "narrower with --width"},
-      {Logo, {"--height", "1663", "--printer", "escpos-nv", picture}, 2, "shorter with --height"},
+      {Logo, {"--width", "2048", "--printer", "escpos-graphics", picture}, 2, "2047 dots across, the picture has 2048: make it narrower"},
+      {Logo, {"--height", "1663", "--printer", "escpos-nv", picture}, 2, "1662 rows, the picture has 1663: make it shorter"},
       {Logo, {"--width", "32001", "--printer", "zpl", picture}, 2, "at most 32000 dots"},
-      {Logo, {"--key", "AB", picture}, 2, "escpos-nv only"},
-      {Logo, {"--printer", "nope", picture}, 2, "unknown --printer format"},
+      {Logo, {"--key", "AB", picture}, 2, "--key needs --printer escpos-nv"},
+      {Logo, {"--printer", "nope", picture}, 2, "unknown printer format 'nope'"},
       {Logo, {"--printer", "zpl", work_.File("absent.bmp")}, 17, "cannot read"},
-      {logoimg::RunNvPrint, {"--key", "ABC"}, 2, "--key must be two"},
+      {logoimg::RunNvPrint, {"--key", "ABC"}, 2, "the key must be two"},
   };
   const Bytes earlier = {'o', 'l', 'd'};
   for (const Case& c : cases) {
@@ -200,7 +182,7 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
       if (exists) WriteFileBytes(destination, earlier);
       std::vector<std::string> args = c.args;
       args.push_back(destination);
-      const Outcome run = RunCommand(c.command, args);
+      const Outcome run = RunTool(c.command, args);
       EXPECT_EQ(run.exit, c.exit);
       EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -209,14 +191,42 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
     }
   }
   // Standard output stays empty too.
-  const Outcome refused = RunCommand(logoimg::RunEncode, {"--printer", "escpos-graphics", wide, "-"});
+  const Outcome refused = RunTool(logoimg::RunEncode, {"--printer", "escpos-graphics", wide, "-"});
   EXPECT_EQ(refused.exit, 2);
   EXPECT_EQ(refused.out, "");
 }
 
+// `encode` reads a PNG as it reads the bitmap of the same pixels, in one colour and in two.
+TEST_F(PrinterCommandsTest, EncodeOfAPngEqualsEncodeOfTheSameBitmap) {
+#if !defined(DEDOVEZIR_HAVE_SPNG)
+  GTEST_SKIP() << "logoimg is built without PNG support";
+#endif
+  const auto pixel = [](uint32_t x, uint32_t y) {
+    return (x + y) % 3 == 0 ? kBlack : (x * y) % 5 == 1 ? kRed : kWhite;
+  };
+  const std::string png = Write("dots.png", Rgb8Png(21, 11, pixel));
+  const std::string bmp = Write("dots.bmp", Make24(21, 11, [&](int32_t x, int32_t y) {
+    return pixel(static_cast<uint32_t>(x), static_cast<uint32_t>(10 - y));  // bottom row first
+  }));
+  const std::vector<std::vector<std::string>> options = {
+      {"--printer", "escpos-graphics"},
+      {"--printer", "escpos-nv", "--key", "P1"},
+      {"--printer", "escpos-raster", "--second-color", "none"},
+      {"--printer", "zpl", "--second-color", "none"},
+  };
+  for (const std::vector<std::string>& o : options) {
+    SCOPED_TRACE(o[1]);
+    const Outcome fromPng = RunTool(logoimg::RunEncode, With(o, {png, "-"}));
+    const Outcome fromBmp = RunTool(logoimg::RunEncode, With(o, {bmp, "-"}));
+    ASSERT_EQ(fromBmp.exit, 0) << fromBmp.err;
+    EXPECT_EQ(fromPng, fromBmp);
+    EXPECT_FALSE(fromPng.out.empty());
+  }
+}
+
 TEST_F(PrinterCommandsTest, AnUnwritableDestinationIsACreateError) {
   const std::string dots = Write("dots.bmp", OneBit(8, 8));
-  const Outcome run = RunCommand(logoimg::RunEncode,
+  const Outcome run = RunTool(logoimg::RunEncode,
                              {"--printer", "zpl", dots, work_.File("no-such-dir/out.zpl")});
   EXPECT_EQ(run.exit, LOGOIMG_ERR_CREATE);
   EXPECT_NE(run.err.find("LOGOIMG_ERR_CREATE"), std::string::npos);

@@ -1,26 +1,17 @@
-// What logoimg reads of a source before it calls the library (the logo's default size, the
-// pixel guard) never changes how a refused source is reported: each command exits with the
-// status the library gives that source, with the same line. The pixel guard refuses a picture
-// above its limit with 52 and writes nothing; arguments that are not UTF-8 and numbers out of
-// range are usage errors.
+// What logoimg reads of a source before it runs a command (the logo's default size, the
+// pixel guard): the pixel guard refuses a picture above its limit with 52 and writes nothing,
+// one side of the logo gives the other in the picture's proportions, and arguments that are
+// not UTF-8 and numbers out of range are usage errors.
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "api/logo_api.h"
-#include "cli.h"
-#include "printer_commands.h"
-#include "support/api_call.h"
+#include "run_tool.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
 #include "support/sample_sources.h"
@@ -29,51 +20,21 @@
 namespace dedovezir::test {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string message;  // what went to stderr
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& o, std::ostream* os) { *os << o.status << " \"" << o.message << '"'; }
-
-// Runs one logoimg command in this process, as `logoimg ARGS...` would.
-Outcome RunTool(int (*run)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  testing::internal::CaptureStderr();
-  const int status = run(static_cast<int>(argv.size()), argv.data());
-  return {status, testing::internal::GetCapturedStderr()};
-}
-
-// How the tool reports a status the library returned for these paths.
-Outcome Reported(int32_t status, const std::string& source, const std::string& destination) {
-  testing::internal::CaptureStderr();
-  const int code = logoimg::ReportStatus(status, source, destination);
-  return {code, testing::internal::GetCapturedStderr()};
-}
-
 struct Command {
   const char* name;
-  int (*run)(int, char**);
-  test::ExportFn fn;
-  LogoImgParam param;             // what the library is called with
-  std::vector<std::string> args;  // the options that give it
+  Subcommand run;
+  std::vector<std::string> args;  // SRC and DST follow
 };
 
 std::vector<Command> Commands() {
-  static const uint32_t black[2] = {0, 0};
-  static const uint32_t keys[2] = {0x0000FF, 0xFFFFFF};
   return {
-      // The sources below are 12 x 9: the library is given that size explicitly.
-      {"logo with its own size", logoimg::RunLogo, QORLogoImgProc, {12, 9, 1, black, 1, 3, 0}, {}},
-      {"logo 10 x 10", logoimg::RunLogo, QORLogoImgProc, {10, 10, 1, black, 1, 3, 0},
-       {"--width", "10", "--height", "10"}},
-      {"resize", logoimg::RunResize, QORLogoImgReSize, test::SizeParam(10, 10),
-       {"--width", "10", "--height", "10"}},
-      {"brightness", logoimg::RunBrightness, QORLogoImgBrightness, test::BrightnessParam(3), {}},
-      {"extract", logoimg::RunExtract, QORLogoImgExtractPix, {10, 10, 1, keys, 0, 0, 2},
-       {"--width", "10", "--height", "10", "--keys", "red"}},
+      {"logo with its own size", logoimg::RunLogo, {}},
+      {"logo 10 x 10", logoimg::RunLogo, {"--width", "10", "--height", "10"}},
+      {"logo to a printer", logoimg::RunLogo, {"--printer", "escpos-raster"}},
+      {"resize", logoimg::RunResize, {"--width", "10", "--height", "10"}},
+      {"brightness", logoimg::RunBrightness, {}},
+      {"extract", logoimg::RunExtract, {"--width", "10", "--height", "10", "--keys", "red"}},
+      {"encode", logoimg::RunEncode, {"--printer", "zpl", "--second-color", "none"}},
   };
 }
 
@@ -82,64 +43,6 @@ class SourceStatus : public ::testing::Test {
   test::TempDir dir;
   const std::string destination = dir.File("out.bmp");
 };
-
-// Sources of every kind the loader tells apart before it decodes, and a valid one, through
-// every command with and without a size: the tool's exit code and line are the library's.
-TEST_F(SourceStatus, EveryRefusedSourceIsReportedAsTheLibraryReportsIt) {
-  const Bytes valid = test::SampleSource24(12, 9, 0);
-  struct Source {
-    const char* what;
-    std::string name;
-    std::function<void(const std::string&)> make;  // nothing made: a missing source
-    int32_t status;                                // the library's, for the record
-  };
-  std::vector<Source> sources = {
-      {"wrong extension", "notes.txt", [&](auto& p) { test::WriteFileBytes(p, valid); },
-       LOGOIMG_ERR_SOURCE},
-      {"directory", "folder.bmp", [](auto& p) { std::filesystem::create_directory(p); },
-       LOGOIMG_ERR_SOURCE},
-      {"missing", "missing.bmp", nullptr, LOGOIMG_ERR_SOURCE},
-      {"empty file", "empty.bmp", [](auto& p) { test::WriteFileBytes(p, {}); },
-       LOGOIMG_ERR_FORMAT},
-      {"truncated header", "cut.bmp",
-       [&](auto& p) { test::WriteFileBytes(p, Bytes(valid.begin(), valid.begin() + 20)); },
-       LOGOIMG_ERR_FORMAT},
-      {"text named .bmp", "text.bmp", [](auto& p) { test::WriteFileBytes(p, Bytes(80, 'x')); },
-       LOGOIMG_ERR_FORMAT},
-      {"valid", "valid.bmp", [&](auto& p) { test::WriteFileBytes(p, valid); }, LOGOIMG_SUCCESS},
-  };
-#if !defined(_WIN32)
-  // A privileged process reads a file whatever its permission bits say.
-  if (::geteuid() != 0) {
-    sources.push_back({"unreadable", "locked.bmp",
-                       [&](auto& p) {
-                         test::WriteFileBytes(p, valid);
-                         ::chmod(p.c_str(), 0);
-                       },
-                       LOGOIMG_ERR_SOURCE});
-  }
-#endif
-  for (const Source& s : sources) {
-    const std::string source = dir.File(s.name);
-    if (s.make) s.make(source);
-    for (const Command& c : Commands()) {
-      SCOPED_TRACE(std::string(s.what) + ", " + c.name);
-      std::filesystem::remove(destination);
-      const int32_t library = test::Call(c.fn, source, c.param, destination);
-      EXPECT_EQ(library, s.status);
-      std::filesystem::remove(destination);
-
-      std::vector<std::string> args = c.args;
-      args.push_back(source);
-      args.push_back(destination);
-      const Outcome tool = RunTool(c.run, args);
-      const Outcome wanted =
-          library == 0 ? Outcome{0, ""} : Reported(library, source, destination);
-      EXPECT_EQ(tool, wanted);
-      EXPECT_EQ(std::filesystem::exists(destination), library == 0);
-    }
-  }
-}
 
 // A run-length file of about a hundred bytes that claims 30000 x 30000 pixels is refused by
 // every command from its header, with one line that names the limit and the option; the old
@@ -161,18 +64,12 @@ TEST_F(SourceStatus, APictureAboveThePixelLimitIsRefusedAndNothingIsWritten) {
     args.push_back(bomb);
     args.push_back(destination);
     const Outcome tool = RunTool(c.run, args);
-    EXPECT_EQ(tool.status, LOGOIMG_ERR_FORMAT);
-    EXPECT_EQ(tool.message, "logoimg: the source '" + bomb +
+    EXPECT_EQ(tool.exit, LOGOIMG_ERR_FORMAT);
+    EXPECT_EQ(tool.err, "logoimg: the source '" + bomb +
                                 "' is 30000 x 30000 pixels, more than the limit of 100000000; "
                                 "--max-pixels N raises it (LOGOIMG_ERR_FORMAT, 52)\n");
     EXPECT_EQ(test::ReadFileBytes(destination), old);
   }
-  // The printer stream of a bitmap, which the tool loads itself.
-  const Outcome encoded =
-      RunTool(logoimg::RunEncode, {"--printer", "escpos-raster", bomb, destination});
-  EXPECT_EQ(encoded.status, LOGOIMG_ERR_FORMAT);
-  EXPECT_NE(encoded.message.find("--max-pixels N raises it"), std::string::npos);
-  EXPECT_EQ(test::ReadFileBytes(destination), old);
 
   const std::string source = dir.File("in.bmp");
   test::WriteFileBytes(source, test::SampleSource24(12, 9, 0));  // 108 pixels
@@ -182,7 +79,7 @@ TEST_F(SourceStatus, APictureAboveThePixelLimitIsRefusedAndNothingIsWritten) {
       test::WriteFileBytes(destination, old);
       std::vector<std::string> args = c.args;
       args.insert(args.end(), {"--max-pixels", limit, source, destination});
-      EXPECT_EQ(RunTool(c.run, args).status, status) << "limit " << limit;
+      EXPECT_EQ(RunTool(c.run, args).exit, status) << "limit " << limit;
       EXPECT_EQ(test::ReadFileBytes(destination) == old, status != 0);
     }
   }
@@ -203,19 +100,20 @@ TEST_F(SourceStatus, ArgumentsThatAreNotUtf8AreUsageErrors) {
       SCOPED_TRACE(logoimg::Escaped(bad) + (asSource ? " as source" : " as destination"));
       const Outcome tool = RunTool(logoimg::RunLogo, {asSource ? bad : source,
                                                       asSource ? destination : dir.File(bad)});
-      EXPECT_EQ(tool.status, 2);
-      EXPECT_NE(tool.message.find("is not valid UTF-8"), std::string::npos) << tool.message;
+      EXPECT_EQ(tool.exit, 2);
+      EXPECT_NE(tool.err.find("is not valid UTF-8"), std::string::npos) << tool.err;
       EXPECT_FALSE(std::filesystem::exists(destination));
     }
   }
   // Text beyond ASCII is a name like any other.
   const std::string accented = dir.File("caf\xC3\xA9 \xF0\x9F\x96\xA8.bmp");
   test::WriteFileBytes(accented, test::SampleSource24(12, 9, 0));
-  EXPECT_EQ(RunTool(logoimg::RunLogo, {accented, destination}).status, 0);
+  EXPECT_EQ(RunTool(logoimg::RunLogo, {accented, destination}).exit, 0);
 }
 
 // One of --width and --height gives the other in the source's proportions, rounded half up
-// and at least 1; a side that would not fit 32 bits is a usage error that asks for both.
+// and at least 1; a side that would not fit 32 bits is refused by option, with the host's
+// words, and asks for both.
 TEST_F(SourceStatus, OneSideOfTheLogoGivesTheOtherInTheSourcesProportions) {
   struct Case {
     int32_t sourceWidth, sourceHeight;
@@ -240,7 +138,7 @@ TEST_F(SourceStatus, OneSideOfTheLogoGivesTheOtherInTheSourcesProportions) {
     std::vector<std::string> args = c.args;
     args.push_back(source);
     args.push_back(destination);
-    ASSERT_EQ(RunTool(logoimg::RunLogo, args), (Outcome{0, ""}));
+    ASSERT_EQ(RunTool(logoimg::RunLogo, args), (Outcome{0, "", ""}));
     const std::optional<Bytes> logo = test::ReadFileBytes(destination);
     ASSERT_TRUE(logo.has_value() && logo->size() >= 26);
     int32_t width = 0, height = 0;
@@ -257,9 +155,11 @@ TEST_F(SourceStatus, OneSideOfTheLogoGivesTheOtherInTheSourcesProportions) {
   };
   const std::vector<Refusal> refusals = {
       {1, 2, {"--width", "2147483647"},
-       "--width 2147483647 in this picture's proportions makes the height more than 2147483647"},
+       "a width of 2147483647 in this picture's proportions makes the height more than "
+       "2147483647"},
       {2, 1, {"--height", "1073741824"},
-       "--height 1073741824 in this picture's proportions makes the width more than 2147483647"},
+       "a height of 1073741824 in this picture's proportions makes the width more than "
+       "2147483647"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.message);
@@ -270,9 +170,9 @@ TEST_F(SourceStatus, OneSideOfTheLogoGivesTheOtherInTheSourcesProportions) {
     args.push_back(source);
     args.push_back(destination);
     const Outcome tool = RunTool(logoimg::RunLogo, args);
-    EXPECT_EQ(tool.status, 2);
-    EXPECT_EQ(tool.message, "logoimg logo: " + r.message +
-                                "; give both --width and --height (try 'logoimg logo --help')\n");
+    EXPECT_EQ(tool.exit, 2);
+    EXPECT_EQ(tool.err, "logoimg logo: " + r.message +
+                                "; give both the width and the height (try 'logoimg logo --help')\n");
     EXPECT_FALSE(std::filesystem::exists(destination));
   }
 }
@@ -281,7 +181,7 @@ TEST_F(SourceStatus, ANumberOutOfRangeSaysTheRange) {
   const std::string source = dir.File("in.bmp");
   test::WriteFileBytes(source, test::SampleSource24(12, 9, 0));
   struct Case {
-    int (*run)(int, char**);
+    Subcommand run;
     std::vector<std::string> args;
     std::string message;
   };
@@ -305,8 +205,8 @@ TEST_F(SourceStatus, ANumberOutOfRangeSaysTheRange) {
     args.push_back(source);
     args.push_back(destination);
     const Outcome tool = RunTool(c.run, args);
-    EXPECT_EQ(tool.status, 2);
-    EXPECT_EQ(tool.message.rfind("logoimg " + c.message + " (try ", 0), 0u) << tool.message;
+    EXPECT_EQ(tool.exit, 2);
+    EXPECT_EQ(tool.err.rfind("logoimg " + c.message + " (try ", 0), 0u) << tool.err;
     EXPECT_FALSE(std::filesystem::exists(destination));
   }
 }

@@ -1,14 +1,17 @@
 #include "cli.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/utf16.h"
-#include "png_source.h"
-#include "printer_commands.h"
+#include "host/files.h"
+#include "host/paths.h"
+#include "host/status_words.h"
+#include "number_options.h"
 #include "utf8_arguments.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace logoimg {
 
@@ -18,7 +21,7 @@ const std::vector<Subcommand>& Subcommands() {
       {"resize", "resize a picture, written as a 24-bit bitmap", RunResize},
       {"brightness", "apply a brightness curve and auto-levels (24-bit output)", RunBrightness},
       {"extract", "keep the pixels of one or two key colours (1- or 8-bit output)", RunExtract},
-      {"encode", "write a bitmap as a printer's command stream (ESC/POS, Star, ZPL)", RunEncode},
+      {"encode", "write a picture as a printer's command stream (ESC/POS, Star, ZPL)", RunEncode},
       {"nv-print", "write the command that prints a logo stored in the printer", RunNvPrint},
   };
   return commands;
@@ -70,6 +73,12 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
   return true;
 }
 
+std::optional<std::string> OptionValue(const Options& options, const char* name) {
+  const auto it = options.values.find(name);
+  if (it == options.values.end()) return std::nullopt;
+  return it->second;
+}
+
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -80,74 +89,68 @@ std::vector<std::string> SplitList(const std::string& text) {
   return parts;
 }
 
-std::optional<uint32_t> ParseColor(const std::string& text) {
-  static const std::map<std::string, uint32_t> names = {
-      {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0x0000FF},
-      {"green", 0x00FF00}, {"blue", 0xFF0000}};
-  if (const auto it = names.find(text); it != names.end()) return it->second;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text.size() <= 10) {
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str() + 2, &end, 16);
-    if (errno == 0 && *end == '\0') return static_cast<uint32_t>(value);
-  }
-  return std::nullopt;
-}
-
 int UsageError(const char* command, const std::string& message) {
   std::fprintf(stderr, "logoimg %s: %s (try 'logoimg %s --help')\n", command, message.c_str(),
                command);
   return kUsageError;
 }
 
-std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8) {
-  return dedovezir::platform::Utf8ToUtf16<LogoImgPathChar>(utf8);
+int ReportFailure(const char* command, const host::Failure& failure) {
+  if (failure.byOption) return UsageError(command, failure.message);
+  std::fprintf(stderr, "logoimg: %s\n", host::FailureLine(failure).c_str());
+  return static_cast<int>(failure.status);
 }
 
-int RunExport(ExportFn fn, const std::string& source, const LogoImgParam& param,
-              const std::string& destination) {
-  if (IsPngPath(source)) return RunExportOnPng(fn, source, param, destination);
-  const int32_t status =
-      fn(ToLibraryPath(source).c_str(), &param, ToLibraryPath(destination).c_str());
-  return ReportStatus(status, source, destination);
-}
-
-int ReportStatus(int32_t status, const std::string& source, const std::string& destination) {
-  const char* what = nullptr;
-  std::string message;
-  switch (status) {
-    case LOGOIMG_SUCCESS: return 0;
-    case LOGOIMG_ERR_SOURCE:
-      what = "LOGOIMG_ERR_SOURCE";
-      message = "cannot read the source '" + source + "' (it must be a readable file named *.bmp or *.png)";
-      break;
-    case LOGOIMG_ERR_PARAM:
-      what = "LOGOIMG_ERR_PARAM";
-      message = "the library refused the parameters";
-      break;
-    case LOGOIMG_ERR_DEST:
-      what = "LOGOIMG_ERR_DEST";
-      message = "no destination given";
-      break;
-    case LOGOIMG_ERR_MEMORY:
-      what = "LOGOIMG_ERR_MEMORY";
-      message = "not enough memory for the image (or its size exceeds 4 GiB)";
-      break;
-    case LOGOIMG_ERR_CREATE:
-      what = "LOGOIMG_ERR_CREATE";
-      message = "cannot create the destination '" + destination + "'";
-      break;
-    case LOGOIMG_ERR_FORMAT:
-      what = "LOGOIMG_ERR_FORMAT";
-      message = "the source '" + source + "' is not a supported or intact bitmap";
-      break;
-    default:
-      what = "unknown status";
-      message = "the library failed";
-      break;
+host::Result<host::Source> ReadSource(const Options& options, const std::string& source,
+                                      const std::string& destination) {
+  std::optional<int64_t> limit;
+  std::string error;
+  if (!ReadNumberOption(options, kMaxPixelsOption, 1, INT64_MAX, limit, error)) {
+    return host::Failure{dedovezir::Status::ParamError, error, true};
   }
-  std::fprintf(stderr, "logoimg: %s (%s, %d)\n", message.c_str(), what, status);
-  return status;
+  if (!source.empty() && destination.empty()) {
+    return host::FailureOf(dedovezir::Status::DestError);
+  }
+  host::SourceRules rules;
+  rules.name = source;
+  rules.maxPixels = limit.value_or(host::kDefaultMaxPixels);
+  rules.limitHint = std::string("--") + kMaxPixelsOption + " N raises it";
+  return host::ReadSource(host::PathFromUtf8(source).c_str(), rules);
+}
+
+namespace {
+
+std::optional<host::Failure> WriteStandardOutput(std::span<const uint8_t> bytes) {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0) {
+    return host::Failure{dedovezir::Status::CreateError, "cannot write to standard output"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int WriteResult(const char* command, const host::Result<host::Output>& output,
+                const std::string& destination, Destination kind) {
+  if (!output) return ReportFailure(command, output.failure());
+  const std::optional<host::Failure> written =
+      kind == Destination::kFileOrStandardOutput && destination == "-"
+          ? WriteStandardOutput(output->bytes())
+          : host::WriteOutput(host::PathFromUtf8(destination).c_str(), output->bytes(),
+                              destination);
+  return written ? ReportFailure(command, *written) : 0;
+}
+
+std::string JoinedList(const std::vector<std::string>& items, const char* last) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? std::string(" ") + last + " " : ", ";
+    list += items[i];
+  }
+  return list;
 }
 
 }  // namespace logoimg

@@ -1,16 +1,22 @@
-// Shared pieces of the logoimg subcommands: option parsing, paths and status messages.
+// Shared pieces of the logoimg subcommands: option parsing, reading the source, writing the
+// result and reporting a failure. The work itself is the host layer's (src/host).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "logo_api.h"
+#include "host/failure.h"
+#include "host/output.h"
+#include "host/source_formats.h"
 
 namespace logoimg {
+
+namespace host = dedovezir::host;
 
 // The project version, given by the build.
 constexpr const char* kVersion = DEDOVEZIR_VERSION;
@@ -29,6 +35,8 @@ int RunLogo(int argc, char** argv);
 int RunResize(int argc, char** argv);
 int RunBrightness(int argc, char** argv);
 int RunExtract(int argc, char** argv);
+int RunEncode(int argc, char** argv);
+int RunNvPrint(int argc, char** argv);
 
 struct Options {
   std::map<std::string, std::string> values;  // "--name value" and "--name=value"
@@ -41,27 +49,39 @@ struct Options {
 bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
                   Options& options, std::string& error);
 
+// The value of --NAME, or nothing when it is not given.
+std::optional<std::string> OptionValue(const Options& options, const char* name);
+
 // The parts of "a,b,c" between its commas.
 std::vector<std::string> SplitList(const std::string& text);
-
-// A colour by name (black, white, red, green, blue) or as hexadecimal 0x00BBGGRR.
-std::optional<uint32_t> ParseColor(const std::string& text);
 
 // Prints "logoimg CMD: message (try 'logoimg CMD --help')" and returns the usage exit code.
 int UsageError(const char* command, const std::string& message);
 
-// The UTF-16 form of a UTF-8 path, as the library takes it.
-std::basic_string<LogoImgPathChar> ToLibraryPath(const std::string& utf8);
+// Prints a failure and returns the exit code: a failure of the caller's options is a usage
+// error (UsageError), any other is "logoimg: " and its line (host::FailureLine), and the exit
+// code is its status.
+int ReportFailure(const char* command, const host::Failure& failure);
 
-using ExportFn = int32_t(LOGOIMG_CALL*)(const LogoImgPathChar*, const LogoImgParam*,
-                                        const LogoImgPathChar*);
+// The option that sets the pixel limit of a source.
+constexpr const char* kMaxPixelsOption = "max-pixels";
 
-// Calls one export with the two paths and reports its status; returns the exit code.
-int RunExport(ExportFn fn, const std::string& source, const LogoImgParam& param,
-              const std::string& destination);
+// The source SRC, recognised by its content and held against --max-pixels (or the default)
+// by its header before it is decoded. A missing destination is refused first, as the
+// exports refuse it before they open the source; a bad --max-pixels is a usage error.
+host::Result<host::Source> ReadSource(const Options& options, const std::string& source,
+                                      const std::string& destination);
 
-// On failure prints one line naming what went wrong and the status; returns the status,
-// which is the exit code.
-int ReportStatus(int32_t status, const std::string& source, const std::string& destination);
+// Where a command's bytes go: a file replaced atomically, or for a printer stream, standard
+// output when the destination is '-'.
+enum class Destination { kFile, kFileOrStandardOutput };
+
+// Writes a job's output and returns the exit code: 0, or the failure of the job or of the
+// write, reported.
+int WriteResult(const char* command, const host::Result<host::Output>& output,
+                const std::string& destination, Destination kind);
+
+// "a, b or c" (or with another word before the last item: "a, b and c").
+std::string JoinedList(const std::vector<std::string>& items, const char* last = "or");
 
 }  // namespace logoimg

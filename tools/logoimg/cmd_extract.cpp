@@ -1,38 +1,45 @@
 #include <cstdio>
+#include <utility>
 
+#include "api/logo_api.h"
 #include "cli.h"
+#include "help_text.h"
+#include "host/jobs.h"
+#include "host/vocabulary.h"
 #include "number_options.h"
-#include "source_check.h"
 
 namespace logoimg {
 
 namespace {
-constexpr const char* kHelp =
-    "Usage: logoimg extract --width N --height N --keys COLOR[,COLOR] [--format 2|256]\n"
-    "                       [--other-index N] SRC DST\n"
-    "\n"
-    "Resizes the bitmap SRC to N x N pixels and keeps only the pixels that equal a key\n"
-    "colour exactly (no tolerance). Every other pixel becomes white.\n"
-    "\n"
-    "  --format 2    1-bit bitmap, colour table: key colour, white. Takes exactly one key;\n"
-    "                a second key is an error.\n"
-    "  --format 256  8-bit bitmap, colour table: first key, second key, then white in\n"
-    "                entries 2 to 255. Takes one or two keys.\n"
-    "\n"
-    "Options:\n"
-    "  --width N        target width in pixels (1 or more)\n"
-    "  --height N       target height in pixels (1 or more)\n"
-    "  --keys C[,C]     key colours: black, white, red, green, blue, or hexadecimal\n"
-    "                   0x00BBGGRR (red in the low byte, the top byte is ignored)\n"
-    "  --format F       2 (default) or 256\n"
-    "  --other-index N  8-bit form: the palette index given to every pixel that matches no\n"
-    "                   key (N modulo 256; entries 2 to 255 are white, so 0 and 1 give a\n"
-    "                   key colour). Default 2 with two keys and 1 with one key, where\n"
-    "                   entry 1 stays white. With one key and N of 2 or more the library\n"
-    "                   also reads a second key: white is passed for it. The 1-bit form\n"
-    "                   ignores it. 1 or more.\n"
-    "  --max-pixels N   refuse a source of more than N pixels (default 100000000)\n"
-    "  --help           show this text\n";
+std::string Help() {
+  return "Usage: logoimg extract --width N --height N --keys COLOR[,COLOR] [--format 2|256]\n"
+         "                       [--other-index N] SRC DST\n"
+         "\n"
+         "Resizes the picture SRC to N x N pixels and keeps only the pixels that equal a key\n"
+         "colour exactly (no tolerance). Every other pixel becomes white.\n"
+         "\n"
+         "  --format 2    1-bit bitmap, colour table: key colour, white. Takes exactly one key;\n"
+         "                a second key is an error.\n"
+         "  --format 256  8-bit bitmap, colour table: first key, second key, then white in\n"
+         "                entries 2 to 255. Takes one or two keys.\n"
+         "\n"
+         "Options:\n"
+         "  --width N        target width in pixels (1 or more)\n"
+         "  --height N       target height in pixels (1 or more)\n" +
+         HelpItem("--keys C[,C]",
+                  "key colours: " + CommaList(AllColors()) +
+                      ", or hexadecimal 0x00BBGGRR (red in the low byte, the top byte is "
+                      "ignored)",
+                  2, 17) +
+         "  --format F       2 (default) or 256\n"
+         "  --other-index N  8-bit form: the palette index given to every pixel that matches no\n"
+         "                   key (N modulo 256; entries 2 to 255 are white, so 0 and 1 give a\n"
+         "                   key colour). Default 2 with two keys and 1 with one key, where\n"
+         "                   entry 1 stays white. With one key and N of 2 or more the library\n"
+         "                   also reads a second key: white is passed for it. The 1-bit form\n"
+         "                   ignores it. 1 or more.\n" +
+         MaxPixelsOptionHelp(17) + "  --help           show this text\n";
+}
 
 }  // namespace
 
@@ -45,7 +52,7 @@ int RunExtract(int argc, char** argv) {
     return UsageError("extract", error);
   }
   if (options.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(Help().c_str(), stdout);
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("extract", "expected SRC and DST");
@@ -57,17 +64,17 @@ int RunExtract(int argc, char** argv) {
   }
 
   uint32_t pixelFormat = LOGOIMG_PIXEL_FORMAT_1BIT;
-  if (options.values.count("format")) {
-    const std::string& format = options.values["format"];
-    if (format == "256") {
+  if (const std::optional<std::string> format = OptionValue(options, "format")) {
+    if (*format == "256") {
       pixelFormat = LOGOIMG_PIXEL_FORMAT_8BIT;
-    } else if (format != "2") {
+    } else if (*format != "2") {
       return UsageError("extract", "--format must be 2 or 256");
     }
   }
 
-  if (!options.values.count("keys")) return UsageError("extract", "--keys is required");
-  const std::vector<std::string> keyTexts = SplitList(options.values["keys"]);
+  const std::optional<std::string> keyList = OptionValue(options, "keys");
+  if (!keyList) return UsageError("extract", "--keys is required");
+  const std::vector<std::string> keyTexts = SplitList(*keyList);
   const size_t maxKeys = pixelFormat == LOGOIMG_PIXEL_FORMAT_1BIT ? 1 : 2;
   if (keyTexts.size() > maxKeys) {
     return UsageError("extract", pixelFormat == LOGOIMG_PIXEL_FORMAT_1BIT
@@ -78,7 +85,7 @@ int RunExtract(int argc, char** argv) {
   // past the array.
   uint32_t keys[2] = {0, 0xFFFFFF};
   for (size_t i = 0; i < keyTexts.size(); ++i) {
-    const std::optional<uint32_t> color = ParseColor(keyTexts[i]);
+    const std::optional<uint32_t> color = host::ParseColor(keyTexts[i]);
     if (!color) return UsageError("extract", "unknown colour '" + keyTexts[i] + "'");
     keys[i] = *color;
   }
@@ -92,17 +99,16 @@ int RunExtract(int argc, char** argv) {
 
   const std::string& source = options.positional[0];
   const std::string& destination = options.positional[1];
-  SourceSize size;
-  if (const int status = CheckSource("extract", options, source, destination, size); status != 0) {
-    return status;
-  }
+  host::Result<host::Source> read = ReadSource(options, source, destination);
+  if (!read) return ReportFailure("extract", read.failure());
   LogoImgParam param{};
   param.width = static_cast<int32_t>(width);
   param.height = static_cast<int32_t>(height);
   param.colorCount = colorCount;
   param.colors = keys;
   param.pixelFormat = pixelFormat;
-  return RunExport(QORLogoImgExtractPix, source, param, destination);
+  return WriteResult("extract", host::RunJob(host::Command::Extract, std::move(*read), param),
+                     destination, Destination::kFile);
 }
 
 }  // namespace logoimg

@@ -1,80 +1,75 @@
-#include <algorithm>
 #include <cstdio>
+#include <utility>
 
+#include "api/logo_api.h"
 #include "cli.h"
+#include "help_text.h"
+#include "host/jobs.h"
+#include "host/vocabulary.h"
 #include "number_options.h"
 #include "printer_commands.h"
-#include "source_check.h"
 
 namespace logoimg {
 
 namespace {
-constexpr const char* kHelp =
-    "Usage: logoimg logo [--width N] [--height N] [--colors COLOR[,COLOR]]\n"
-    "                    [--halftone METHOD] [--brightness N]\n"
-    "                    [--printer FORMAT [--key XY]] SRC DST\n"
-    "\n"
-    "Converts the bitmap SRC into a logo bitmap for printing in one or two colours and\n"
-    "writes it to DST. The picture is resized (when --width or --height differ from its\n"
-    "own size), passed through the brightness curve and auto-levels (each colour channel\n"
-    "stretched to the full range), reduced to 16 levels by the halftone method, and then\n"
-    "thresholded block by block (42 x 42 pixels) into print colours and white.\n"
-    "\n"
-    "Size: with both --width and --height the picture takes that size; with one of them\n"
-    "the other follows the picture's own proportions (rounded to the nearest pixel, at\n"
-    "least 1); with neither it keeps its own size.\n"
-    "\n"
-    "Output:\n"
-    "  one colour    a 1-bit bitmap: the print colour for dark pixels, white for light ones\n"
-    "  two colours   an 8-bit bitmap with three palette entries: the darker of the two\n"
-    "                colours for the darkest pixels, the lighter one for the middle tones,\n"
-    "                white for the lightest\n"
-    "\n"
-    "Options:\n"
-    "  --width N       output width in pixels (1 or more; default: the source's width,\n"
-    "                  or in proportion to --height)\n"
-    "  --height N      output height in pixels (1 or more; default: the source's height,\n"
-    "                  or in proportion to --width)\n"
-    "  --colors C[,C]  one or two print colours: black, red, green, blue, or hexadecimal\n"
-    "                  0x00BBGGRR (red in the low byte). Only black, red (0xFF), green\n"
-    "                  (0xFF00) and blue (0xFF0000) print as themselves; any other value\n"
-    "                  prints as black (a warning says so). Default: black\n"
-    "  --halftone M    how the picture is reduced to 16 levels (default: dither):\n"
-    "                    grey (0)       grey levels by luminance, no pattern\n"
-    "                    dither (1)     ordered 4 x 4 dither over the colour patterns\n"
-    "                    diffusion (2)  error diffusion to the nearest colour pattern,\n"
-    "                                   the error spread over 12 neighbours\n"
-    "  --brightness N  brightness level, 1 to 5: 1 and 2 lighten the mid-tones (1 the\n"
-    "                  most), 3 leaves them unchanged, 4 and 5 darken them (5 the most).\n"
-    "                  Default 3\n"
-    "  --max-pixels N  refuse a source of more than N pixels (default 100000000)\n"
-    "  --help          show this text\n"
-    "\n"
-    "Printer output:\n";
 
-std::optional<int32_t> ParseHalftone(const std::string& text) {
-  if (text == "grey" || text == "0") return LOGOIMG_HALFTONE_GREY;
-  if (text == "dither" || text == "1") return LOGOIMG_HALFTONE_ORDERED_DITHER;
-  if (text == "diffusion" || text == "2") return LOGOIMG_HALFTONE_ERROR_DIFFUSION;
-  return std::nullopt;
+std::string Help() {
+  return "Usage: logoimg logo [--width N] [--height N] [--colors COLOR[,COLOR]]\n"
+         "                    [--halftone METHOD] [--brightness N]\n"
+         "                    [--printer FORMAT [--key XY]] SRC DST\n"
+         "\n" +
+         HelpParagraph(
+             "Converts the picture SRC (" + host::SourceFormatNames() +
+             ") into a logo bitmap for printing in one or two colours and writes it to DST. The "
+             "picture is resized (when --width or --height differ from its own size), passed "
+             "through the brightness curve and auto-levels (each colour channel stretched to "
+             "the full range), reduced to 16 levels by the halftone method, and then "
+             "thresholded block by block (42 x 42 pixels) into print colours and white.") +
+         "\n" +
+         HelpParagraph(
+             "Size: with both --width and --height the picture takes that size; with one of "
+             "them the other follows the picture's own proportions (rounded to the nearest "
+             "pixel, at least 1); with neither it keeps its own size.") +
+         "\n"
+         "Output:\n" +
+         HelpItem("one colour",
+                  "a 1-bit bitmap: the print colour for dark pixels, white for light ones", 2,
+                  14) +
+         HelpItem("two colours",
+                  "an 8-bit bitmap with three palette entries: the darker of the two colours "
+                  "for the darkest pixels, the lighter one for the middle tones, white for the "
+                  "lightest",
+                  2, 14) +
+         "\n"
+         "Options:\n" +
+         HelpItem("--width N",
+                  "output width in pixels (1 or more; default: the source's width, or in "
+                  "proportion to --height)",
+                  2, 16) +
+         HelpItem("--height N",
+                  "output height in pixels (1 or more; default: the source's height, or in "
+                  "proportion to --width)",
+                  2, 16) +
+         HelpItem("--colors C[,C]",
+                  "one or two print colours: " + CommaList(PrintingColors()) +
+                      ", or hexadecimal 0x00BBGGRR (red in the low byte). Only " +
+                      PrintingColorValues() +
+                      " print as themselves; any other value prints as black (a warning says "
+                      "so). Default: " +
+                      ColorName(host::kDefaultColor),
+                  2, 16) +
+         HalftoneOptionHelp() +
+         HelpItem("--brightness N",
+                  "brightness level, 1 to 5: 1 and 2 lighten the mid-tones (1 the most), 3 "
+                  "leaves them unchanged, 4 and 5 darken them (5 the most). Default " +
+                      std::to_string(host::kDefaultBrightness),
+                  2, 16) +
+         MaxPixelsOptionHelp(16) + HelpItem("--help", "show this text", 2, 16) +
+         "\n"
+         "Printer output:\n" +
+         PrinterOptionsHelp();
 }
 
-// The side that was not given, in the source's proportions: given x sourceOther / sourceGiven
-// rounded half up, at least 1. Both factors are at most 2^31 - 1, so the products fit 64 bits.
-// Empty when the result does not fit a bitmap's 32-bit size field (or, which the source's
-// readers never pass on, the source has no size).
-std::optional<int32_t> InProportion(int64_t given, int32_t sourceGiven, int32_t sourceOther) {
-  if (given < 1 || given > INT32_MAX || sourceGiven < 1 || sourceOther < 1) return std::nullopt;
-  const int64_t other =
-      std::max<int64_t>(1, (2 * given * sourceOther + sourceGiven) / (2 * int64_t{sourceGiven}));
-  if (other > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(other);
-}
-
-// The colour values that print as themselves; black prints as black anyway.
-bool PrintsAsItself(uint32_t color) {
-  return color == 0 || color == 0xFF || color == 0xFF00 || color == 0xFF0000;
-}
 }  // namespace
 
 int RunLogo(int argc, char** argv) {
@@ -87,8 +82,7 @@ int RunLogo(int argc, char** argv) {
     return UsageError("logo", error);
   }
   if (options.help) {
-    std::fputs(kHelp, stdout);
-    std::fputs(kPrinterOptionsHelp, stdout);
+    std::fputs(Help().c_str(), stdout);
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("logo", "expected SRC and DST");
@@ -101,72 +95,73 @@ int RunLogo(int argc, char** argv) {
     return UsageError("logo", error);
   }
 
-  uint32_t colors[2] = {0, 0};
-  std::vector<std::string> colorTexts = {"black"};
-  if (options.values.count("colors")) colorTexts = SplitList(options.values["colors"]);
+  uint32_t colors[2] = {host::kDefaultColor, 0};
+  std::vector<std::string> colorTexts = {ColorName(host::kDefaultColor)};
+  if (const std::optional<std::string> given = OptionValue(options, "colors")) {
+    colorTexts = SplitList(*given);
+  }
   if (colorTexts.size() > 2) return UsageError("logo", "--colors takes one or two colours");
   for (size_t i = 0; i < colorTexts.size(); ++i) {
-    const std::optional<uint32_t> color = ParseColor(colorTexts[i]);
+    const std::optional<uint32_t> color = host::ParseColor(colorTexts[i]);
     if (!color) return UsageError("logo", "unknown colour '" + colorTexts[i] + "'");
     colors[i] = *color;
   }
   for (size_t i = 0; i < colorTexts.size(); ++i) {
-    if (!PrintsAsItself(colors[i])) {
-      std::fprintf(stderr,
-                   "logoimg logo: warning: colour '%s' is not black, red, green or blue; it "
-                   "prints as black\n",
-                   colorTexts[i].c_str());
+    if (!host::PrintsAsItself(colors[i])) {
+      std::fprintf(stderr, "logoimg logo: warning: colour '%s' is not %s; it prints as black\n",
+                   colorTexts[i].c_str(), JoinedList(PrintingColors()).c_str());
     }
   }
+  const bool twoColors = colorTexts.size() == 2;
 
-  std::optional<int32_t> halftone = LOGOIMG_HALFTONE_ORDERED_DITHER;
-  if (options.values.count("halftone") &&
-      !(halftone = ParseHalftone(options.values["halftone"]))) {
-    return UsageError("logo", "--halftone must be grey, dither or diffusion (or 0, 1, 2)");
+  int32_t halftone = host::kDefaultHalftone;
+  if (const std::optional<std::string> given = OptionValue(options, "halftone")) {
+    const std::optional<int32_t> parsed = host::ParseHalftone(*given);
+    if (!parsed) return UsageError("logo", "--halftone must be " + host::HalftoneChoices());
+    halftone = *parsed;
   }
   std::optional<int64_t> brightness;
   if (!ReadNumberOption(options, "brightness", 1, 5, brightness, error)) {
     return UsageError("logo", error);
   }
 
-  const std::optional<PrinterChoice> printer =
-      ParseLogoPrinter(options, static_cast<int>(colorTexts.size()));
-  if (!printer) return kUsageError;
-
-  // Without an explicit size the source keeps its own; with one side, its proportions.
-  SourceSize size;
-  if (const int status = CheckSource("logo", options, source, destination, size); status != 0) {
-    return status;
-  }
-  if (width.has_value() != height.has_value()) {
-    const bool byWidth = width.has_value();
-    const std::optional<int32_t> other =
-        byWidth ? InProportion(*width, size.width, size.height)
-                : InProportion(*height, size.height, size.width);
-    if (!other) {
-      const std::string given = byWidth ? "--width" : "--height";
-      return UsageError("logo", given + " " + std::to_string(byWidth ? *width : *height) +
-                                    " in this picture's proportions makes the " +
-                                    (byWidth ? "height" : "width") +
-                                    " more than 2147483647; give both --width and --height");
+  auto printer = ParsePrinterOptions(options);
+  if (!printer) return ReportFailure("logo", printer.failure());
+  // Colours the format cannot print are refused before the source is read.
+  if (*printer) {
+    if (auto refused = host::CheckPrinterFits(**printer, 1, 1, twoColors)) {
+      return ReportFailure("logo", *refused);
     }
-    (byWidth ? height : width) = *other;
   }
+
+  host::Result<host::Source> read = ReadSource(options, source, destination);
+  if (!read) return ReportFailure("logo", read.failure());
+  const host::Result<host::PictureSize> size =
+      host::LogoSize(width ? std::optional<int32_t>(static_cast<int32_t>(*width)) : std::nullopt,
+                     height ? std::optional<int32_t>(static_cast<int32_t>(*height)) : std::nullopt,
+                     read->size);
+  if (!size) return ReportFailure("logo", size.failure());
 
   LogoImgParam param{};
-  param.width = static_cast<int32_t>(width.value_or(size.width));
-  param.height = static_cast<int32_t>(height.value_or(size.height));
+  param.width = size->width;
+  param.height = size->height;
   param.colorCount = static_cast<int32_t>(colorTexts.size());
   param.colors = colors;
-  param.halftone = *halftone;
-  param.brightness = static_cast<int32_t>(brightness.value_or(3));
-  if (printer->given) {
-    if (const int refused = CheckLogoFits(*printer, param.width, param.height, param.colorCount)) {
-      return refused;
-    }
-    return RunLogoForPrinter(*printer, source, param, destination);
+  param.halftone = halftone;
+  param.brightness = static_cast<int32_t>(brightness.value_or(host::kDefaultBrightness));
+  if (!*printer) {
+    return WriteResult("logo", host::RunJob(host::Command::Logo, std::move(*read), param),
+                       destination, Destination::kFile);
   }
-  return RunExport(QORLogoImgProc, source, param, destination);
+  if (auto refused = host::CheckPrinterFits(**printer, static_cast<uint32_t>(param.width),
+                                            static_cast<uint32_t>(param.height), twoColors)) {
+    return ReportFailure("logo", *refused);
+  }
+  const host::Result<host::Output> logo =
+      host::RunJob(host::Command::Logo, std::move(*read), param);
+  if (!logo) return ReportFailure("logo", logo.failure());
+  return WriteResult("logo", host::PrintLogo(logo->bytes(), **printer), destination,
+                     Destination::kFileOrStandardOutput);
 }
 
 }  // namespace logoimg

@@ -1,26 +1,28 @@
 #include <cstdio>
+#include <utility>
 
+#include "api/logo_api.h"
 #include "cli.h"
+#include "help_text.h"
+#include "host/jobs.h"
 #include "number_options.h"
-#include "source_check.h"
 
 namespace logoimg {
 
 namespace {
-constexpr const char* kHelp =
-    "Usage: logoimg resize --width N --height N SRC DST\n"
-    "\n"
-    "Resizes the picture SRC to --width x --height pixels and writes it to DST as a 24-bit\n"
-    "bitmap.\n"
-    "Every output pixel is a copy of one source pixel (no blending), so hard edges and\n"
-    "exact colours survive.\n"
-    "\n"
-    "Options:\n"
-    "  --width N    target width in pixels (1 or more)\n"
-    "  --height N   target height in pixels (1 or more)\n"
-    "  --max-pixels N\n"
-    "               refuse a source of more than N pixels (default 100000000)\n"
-    "  --help       show this text\n";
+std::string Help() {
+  return "Usage: logoimg resize --width N --height N SRC DST\n"
+         "\n"
+         "Resizes the picture SRC to --width x --height pixels and writes it to DST as a 24-bit\n"
+         "bitmap.\n"
+         "Every output pixel is a copy of one source pixel (no blending), so hard edges and\n"
+         "exact colours survive.\n"
+         "\n"
+         "Options:\n"
+         "  --width N    target width in pixels (1 or more)\n"
+         "  --height N   target height in pixels (1 or more)\n" +
+         MaxPixelsOptionHelp(13) + "  --help       show this text\n";
+}
 }  // namespace
 
 int RunResize(int argc, char** argv) {
@@ -30,7 +32,7 @@ int RunResize(int argc, char** argv) {
     return UsageError("resize", error);
   }
   if (options.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(Help().c_str(), stdout);
     return 0;
   }
   if (options.positional.size() != 2) return UsageError("resize", "expected SRC and DST");
@@ -42,14 +44,13 @@ int RunResize(int argc, char** argv) {
   }
   const std::string& source = options.positional[0];
   const std::string& destination = options.positional[1];
-  SourceSize size;
-  if (const int status = CheckSource("resize", options, source, destination, size); status != 0) {
-    return status;
-  }
+  host::Result<host::Source> read = ReadSource(options, source, destination);
+  if (!read) return ReportFailure("resize", read.failure());
   LogoImgParam param{};
   param.width = static_cast<int32_t>(width);
   param.height = static_cast<int32_t>(height);
-  return RunExport(QORLogoImgReSize, source, param, destination);
+  return WriteResult("resize", host::RunJob(host::Command::Resize, std::move(*read), param),
+                     destination, Destination::kFile);
 }
 
 }  // namespace logoimg

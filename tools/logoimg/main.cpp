@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli.h"
+#include "help_text.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf16.h"
+#include "host/paths.h"
 #endif
 
 namespace {
@@ -24,31 +25,14 @@ const logoimg::Subcommand* Find(const char* name) {
   return nullptr;
 }
 
-// What SRC may be: the PNG reader is built only where libspng is found.
-#if defined(DEDOVEZIR_HAVE_SPNG)
-constexpr const char* kSources =
-    "Prepares logo pictures for printing in one or two print colours. SRC is a .bmp file\n"
-    "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks) or a .png\n"
-    "file (transparent pixels become white); DST is a bitmap, created or replaced only when\n"
-    "the command succeeds.\n";
-#else
-constexpr const char* kSources =
-    "Prepares logo pictures for printing in one or two print colours. SRC is a .bmp file\n"
-    "(1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks); DST is a\n"
-    "bitmap, created or replaced only when the command succeeds. This build of logoimg has\n"
-    "no PNG support: it reads bitmap sources only.\n";
-#endif
-
 void PrintHelp() {
+  std::printf("Usage: logoimg COMMAND [OPTIONS] SRC DST\n\n%s", logoimg::SourceFormatsHelp().c_str());
   std::printf(
-      "Usage: logoimg COMMAND [OPTIONS] SRC DST\n"
+      "DST is a bitmap, created or replaced only when the command succeeds.\n"
+      "With --printer (logo), encode or nv-print, DST is a printer's command stream instead,\n"
+      "and '-' writes it to standard output.\n"
       "\n"
-      "%s"
-      "With --printer (logo) or encode, DST is a printer's command stream instead, and '-'\n"
-      "writes it to standard output.\n"
-      "\n"
-      "Commands:\n",
-      kSources);
+      "Commands:\n");
   for (const logoimg::Subcommand& command : logoimg::Subcommands()) {
     std::printf("  %-11s %s\n", command.name, command.summary);
   }
@@ -92,7 +76,7 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     std::optional<std::string> utf8 =
-        dedovezir::platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i]));
+        dedovezir::host::Utf8FromUtf16(reinterpret_cast<const char16_t*>(wargv[i]));
     if (!utf8) {
       std::fprintf(stderr, "logoimg: argument %d is not valid UTF-16\n", i);
       return logoimg::kUsageError;

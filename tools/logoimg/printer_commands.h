@@ -1,36 +1,17 @@
-// Printer command streams from logoimg: `logo --printer`, `encode` and `nv-print`.
+// The printer options that `logo --printer` and `encode` share. printer_commands.cpp also
+// holds the two commands that write nothing but printer streams, `encode` and `nv-print`.
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "cli.h"
-#include "printer/printer_encoder.h"
+#include "host/vocabulary.h"
 
 namespace logoimg {
 
-int RunEncode(int argc, char** argv);
-int RunNvPrint(int argc, char** argv);
-
-// The --printer and --key options of `logo`, checked against the number of print colours;
-// nothing (after printing the usage error) when they do not fit. `none` when --printer is
-// not given, so the command writes its bitmap as before.
-struct PrinterChoice {
-  bool given = false;
-  dedovezir::printer::EncodeOptions options;
-};
-std::optional<PrinterChoice> ParseLogoPrinter(const Options& options, int colorCount);
-
-// Checks the logo's size against the format before anything runs: 0, or the usage error's
-// exit code after printing it.
-int CheckLogoFits(const PrinterChoice& choice, int32_t width, int32_t height, int colorCount);
-
-// Runs the logo conversion into a temporary bitmap and writes its printer stream to
-// `destination` ("-": standard output). Returns the exit code.
-int RunLogoForPrinter(const PrinterChoice& choice, const std::string& source,
-                      const LogoImgParam& param, const std::string& destination);
-
-// Help text of the --printer and --key options, shared by the commands that take them.
-extern const char* const kPrinterOptionsHelp;
+// --printer and --key through the host's rules: nothing when --printer is not given (a --key
+// alone is refused then), the format and its key otherwise. A refusal is by option.
+host::Result<std::optional<dedovezir::printer::EncodeOptions>> ParsePrinterOptions(
+    const Options& options);
 
 }  // namespace logoimg

@@ -1,0 +1,188 @@
+#include "help_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "cli.h"
+#include "host/source_formats.h"
+#include "host/vocabulary.h"
+
+namespace logoimg {
+namespace {
+
+namespace printer = dedovezir::printer;
+
+// The help's lines are at most this wide.
+constexpr size_t kWidth = 90;
+
+// `text` as lines of at most kWidth columns, each after `column` columns of the line it is
+// on; the first line's start is already written.
+std::string Wrapped(std::string_view text, size_t column, size_t firstAt) {
+  std::string out;
+  size_t at = firstAt;
+  bool lineEmpty = true;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t space = text.find(' ', start);
+    const size_t end = space == std::string_view::npos ? text.size() : space;
+    const std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!lineEmpty && at + 1 + word.size() > kWidth) {
+      out += "\n" + std::string(column, ' ');
+      at = column;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) {
+      out += ' ';
+      ++at;
+    }
+    out += word;
+    at += word.size();
+    lineEmpty = false;
+  }
+  return out + "\n";
+}
+
+std::string Limits(const printer::FormatLimits& limits) {
+  if (limits.maxHeight == 0) return "at most " + std::to_string(limits.maxWidth) + " dots across";
+  return "at most " + std::to_string(limits.maxWidth) + " x " + std::to_string(limits.maxHeight) +
+         " dots";
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+std::string HelpItem(std::string_view label, std::string_view text, size_t indent,
+                     size_t labelWidth) {
+  const size_t column = indent + labelWidth;
+  std::string out = std::string(indent, ' ') + std::string(label);
+  if (out.size() + 1 > column && !label.empty()) {
+    out += "\n" + std::string(column, ' ');
+  } else {
+    out.resize(column, ' ');
+  }
+  return out + Wrapped(text, column, column);
+}
+
+std::string HelpParagraph(std::string_view text, size_t indent) {
+  return std::string(indent, ' ') + Wrapped(text, indent, indent);
+}
+
+std::string SourceFormatsHelp() {
+  std::string help = HelpParagraph(
+      "Prepares logo pictures for printing in one or two print colours. SRC is a picture file, "
+      "recognised by its content whatever its name:");
+  size_t width = 0;
+  for (const host::SourceFormat& format : host::SourceFormats()) {
+    width = std::max(width, std::string_view(format.name).size() + 2);
+  }
+  for (const host::SourceFormat& format : host::SourceFormats()) {
+    help += HelpItem(format.name, format.summary, 2, width);
+  }
+  return help;
+}
+
+std::vector<std::string> PrintingColors() {
+  std::vector<std::string> names;
+  for (const host::NamedColor& color : host::ColorNames()) {
+    if (host::PrintsAsItself(color.value)) names.emplace_back(color.name);
+  }
+  return names;
+}
+
+std::string PrintingColorValues() {
+  std::vector<std::string> names;
+  for (const host::NamedColor& color : host::ColorNames()) {
+    if (!host::PrintsAsItself(color.value)) continue;
+    names.emplace_back(color.name);
+    if (color.value != 0) names.back() += " (" + Hex(color.value) + ")";
+  }
+  return JoinedList(names, "and");
+}
+
+std::vector<std::string> AllColors() {
+  std::vector<std::string> names;
+  for (const host::NamedColor& color : host::ColorNames()) names.emplace_back(color.name);
+  return names;
+}
+
+std::string CommaList(const std::vector<std::string>& items) {
+  std::string list;
+  for (const std::string& item : items) list += (list.empty() ? "" : ", ") + item;
+  return list;
+}
+
+std::string ColorName(uint32_t value) {
+  for (const host::NamedColor& color : host::ColorNames()) {
+    if (color.value == value) return color.name;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string HalftoneOptionHelp() {
+  std::string defaultName;
+  size_t width = 0;
+  for (const host::HalftoneName& halftone : host::Halftones()) {
+    if (halftone.value == host::kDefaultHalftone) defaultName = halftone.name;
+    width = std::max(width, std::string_view(halftone.name).size() +
+                                std::to_string(halftone.value).size() + 5);
+  }
+  std::string help = HelpItem(
+      "--halftone M", "how the picture is reduced to 16 levels (default: " + defaultName + "):",
+      2, 16);
+  for (const host::HalftoneName& halftone : host::Halftones()) {
+    help += HelpItem(std::string(halftone.name) + " (" + std::to_string(halftone.value) + ")",
+                     halftone.summary, 20, width);
+  }
+  return help;
+}
+
+std::string PrinterOptionsHelp() {
+  constexpr size_t kLabelWidth = 18;
+  std::string help =
+      HelpItem("--printer FORMAT", "the printer command stream to write:", 2, kLabelWidth);
+  size_t nameWidth = 0;
+  std::vector<std::string> twoColors, keyed;
+  for (const printer::FormatRow& row : printer::Formats()) {
+    nameWidth = std::max(nameWidth, std::string_view(row.name).size() + 2);
+    if (row.twoColors) twoColors.emplace_back(row.name);
+    if (row.takesKey) keyed.emplace_back(row.name);
+  }
+  for (const printer::FormatRow& row : printer::Formats()) {
+    std::string text = std::string(row.summary) + "; " + Limits(row.limits);
+    if (row.twoColors && (row.twoColorLimits.maxWidth != row.limits.maxWidth ||
+                          row.twoColorLimits.maxHeight != row.limits.maxHeight)) {
+      text += ", in two colours " + Limits(row.twoColorLimits);
+    }
+    help += HelpItem(row.name, text, kLabelWidth + 4, nameWidth);
+  }
+  help += HelpItem("",
+                   "Only " + JoinedList(twoColors, "and") +
+                       " print two colours. DST '-' writes to standard output",
+                   2, kLabelWidth);
+  const printer::NvKey key = printer::kDefaultNvKey;
+  help += HelpItem("--key XY",
+                   "the key under which " + JoinedList(keyed) + " stores the logo: " +
+                       printer::kNvKeyRule + " (default " + std::string(key.begin(), key.end()) +
+                       ")",
+                   2, kLabelWidth);
+  return help;
+}
+
+std::string MaxPixelsOptionHelp(size_t labelWidth) {
+  return HelpItem(std::string("--") + kMaxPixelsOption + " N",
+                  "refuse a source of more than N pixels (default " +
+                      std::to_string(host::kDefaultMaxPixels) + ")",
+                  2, labelWidth);
+}
+
+}  // namespace logoimg

@@ -1,0 +1,47 @@
+// The help texts' parts that the host's tables make: the source formats, the colour names,
+// the halftone methods and the printer formats, so that every list the help shows is the
+// list the options take.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace logoimg {
+
+// One item of a list: `label` in a column `labelWidth` wide after `indent` spaces, then
+// `text` wrapped to the help's width with its continuation lines under its first. A label
+// too wide for its column puts the text on the next line.
+std::string HelpItem(std::string_view label, std::string_view text, size_t indent,
+                     size_t labelWidth);
+
+// `text` wrapped to the help's width, every line after `indent` spaces.
+std::string HelpParagraph(std::string_view text, size_t indent = 0);
+
+// "SRC is a picture, recognised by its content..." with one line per source format.
+std::string SourceFormatsHelp();
+
+// The names of the colours that print as themselves (black, red, green, blue), and the same
+// with their values: "black, red (0xFF), green (0xFF00) and blue (0xFF0000)".
+std::vector<std::string> PrintingColors();
+std::string PrintingColorValues();
+// Every colour name: black, white, red, green, blue.
+std::vector<std::string> AllColors();
+// "a, b, c".
+std::string CommaList(const std::vector<std::string>& items);
+// The name of a named colour ("red"), or its hexadecimal form.
+std::string ColorName(uint32_t color);
+
+// The --halftone option with one line per method.
+std::string HalftoneOptionHelp();
+
+// The --printer and --key options with one line per printer format, its limits, which
+// formats print two colours and which take a key.
+std::string PrinterOptionsHelp();
+
+// The --max-pixels option.
+std::string MaxPixelsOptionHelp(size_t labelWidth);
+
+}  // namespace logoimg
