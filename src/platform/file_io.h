@@ -36,7 +36,9 @@ class SourceFile {
 
 // Writes `size` bytes to a temporary file beside `path`, then renames it over `path`.
 // On any failure the temporary file is removed, an earlier `path` is left as it was, and the
-// result is false.
+// result is false. A destination that is no regular file (a device such as a printer port, a
+// FIFO or pipe) is opened and written in place instead, with no temporary file, no rename and
+// no change of its mode; a directory is no destination.
 bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size);
 
 }  // namespace dedovezir::platform

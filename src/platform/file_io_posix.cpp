@@ -123,6 +123,26 @@ bool Flush(int fd) {
   return true;
 }
 
+// A destination that is no regular file (a device, a FIFO) is written where it is: there is
+// nothing to replace, and a file put in its place would take the node away. Nothing when the
+// destination is missing or a regular file, so the caller replaces it; false for a directory
+// and for a node that cannot be opened or written (a socket opens as no file at all).
+std::optional<bool> WriteInPlace(const std::string& path, const uint8_t* bytes, uint32_t size) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The node may have been swapped for a regular file since it was looked at.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const bool written = WriteAll(fd, bytes, size);
+  return ::close(fd) == 0 && written;
+}
+
 }  // namespace
 
 SourceFile SourceFile::Open(const PathChar* path) {
@@ -187,6 +207,7 @@ bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   if (fault::ShouldFail(fault::Point::Create)) return false;
   const std::optional<std::string> target = LinkTarget(*name);
   if (!target || target->size() >= PATH_MAX) return false;
+  if (const std::optional<bool> inPlace = WriteInPlace(*target, bytes, size)) return *inPlace;
   std::string directory;
   std::string last;
   SplitPath(*target, directory, last);

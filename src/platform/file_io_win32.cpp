@@ -5,6 +5,7 @@
 #undef ReplaceFile
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -171,10 +172,31 @@ void SourceFile::Close() {
   }
 }
 
+// A destination that is a device (a printer or serial port) or a pipe is written where it is:
+// there is nothing to replace, and a file cannot take its place. Nothing when the destination
+// is missing, a directory or a file on a disk, so the caller goes on; false when the device
+// cannot be written.
+std::optional<bool> WriteInPlace(const std::wstring& path, const uint8_t* bytes, uint32_t size) {
+  // Opened for no access at all, only to learn what it is, so that no sharing is disturbed.
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE probe = CreateFileW(path.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return std::nullopt;
+  const DWORD type = GetFileType(probe);
+  CloseHandle(probe);
+  if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) return std::nullopt;
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteAll(handle, bytes, size);
+  return CloseHandle(handle) != 0 && written;
+}
+
 bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   if (path == nullptr || path[0] == 0 || !IsValidUtf16(path)) return false;
   if (fault::ShouldFail(fault::Point::Create)) return false;
   const std::wstring destination = ExtendedIfLong(LinkTarget(Wide(path)));
+  if (const std::optional<bool> inPlace = WriteInPlace(destination, bytes, size)) return *inPlace;
   // The new file keeps the old one's visible attributes; the read-only one is not taken
   // over, as a read-only destination is not replaced.
   const DWORD old = GetFileAttributesW(destination.c_str());

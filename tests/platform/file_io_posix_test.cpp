@@ -1,13 +1,17 @@
 // Replacing a destination on POSIX: what the old file was is kept (permission bits, owner and
-// group, a symbolic link), and a file system that refuses the data (a full disk, here the
-// process's file size limit) leaves the old destination whole and no temporary file.
+// group, a symbolic link), a file system that refuses the data (a full disk, here the
+// process's file size limit) leaves the old destination whole and no temporary file, and a
+// destination that is no regular file (a FIFO, a device) is written in place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -189,6 +193,116 @@ TEST_F(ReplacePosix, EveryCommandOnAFullDiskFailsAndKeepsTheOldDestination) {
     EXPECT_EQ(Names(dir.path()), before) << "a temporary file was left behind";
   }
 }
+
+}  // namespace
+}  // namespace dedovezir
+
+namespace dedovezir {
+namespace {
+
+// What a destination of each kind holds after an export has written its logo there, and
+// what a reader of it received.
+struct DestinationCase {
+  const char* kind;
+  bool succeeds;
+  bool staysWhatItWas;  // still a link, a FIFO, a device node, a directory afterwards
+};
+
+class Destinations : public ::testing::TestWithParam<DestinationCase> {};
+
+// Reads everything a FIFO receives, in a child process, into `into`.
+pid_t DrainFifo(const std::string& fifo, const std::string& into) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(fifo.c_str(), O_RDONLY);
+    const int out = ::open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char buffer[4096];
+    ssize_t n;
+    while (in >= 0 && out >= 0 && (n = ::read(in, buffer, sizeof buffer)) > 0) {
+      if (::write(out, buffer, static_cast<size_t>(n)) != n) break;
+    }
+    ::_exit(0);
+  }
+  return child;
+}
+
+TEST_P(Destinations, AreReplacedWhenFilesAndWrittenInPlaceOtherwise) {
+  const DestinationCase& c = GetParam();
+  test::TempDir dir;
+  const std::string source = dir.File("in.bmp");
+  test::WriteFileBytes(source, test::SampleSource24(60, 40, 0));
+  LogoImgParam param{};
+  param.width = 48;
+  param.height = 30;
+  param.colorCount = 1;
+  const uint32_t black = 0;
+  param.colors = &black;
+  param.halftone = LOGOIMG_HALFTONE_ORDERED_DITHER;
+  param.brightness = 3;
+  ASSERT_EQ(test::Call(QORLogoImgProc, source, param, dir.File("expected.bmp")), 0);
+  const Bytes expected = *test::ReadFileBytes(dir.File("expected.bmp"));
+
+  const std::string kind = c.kind;
+  std::string destination = dir.File("out");
+  std::string received = dir.File("received");
+  pid_t reader = -1;
+  if (kind == "regular file") {
+    test::WriteFileBytes(destination, Bytes(10, 7));
+    received = destination;
+  } else if (kind == "symbolic link") {
+    test::WriteFileBytes(dir.File("target"), Bytes(10, 7));
+    ASSERT_EQ(::symlink("target", destination.c_str()), 0);
+    received = dir.File("target");
+  } else if (kind == "FIFO with a reader") {
+    ASSERT_EQ(::mkfifo(destination.c_str(), 0600), 0);
+    reader = DrainFifo(destination, received);
+  } else if (kind == "/dev/null") {
+    destination = "/dev/null";
+  } else if (kind == "directory") {
+    fs::create_directory(destination);
+  } else if (kind == "device node") {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    // The null device's numbers, under a name of the test's own.
+    ASSERT_EQ(::mknod(destination.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+  }
+  struct stat before {};
+  ::lstat(destination.c_str(), &before);
+
+  const int32_t status = test::Call(QORLogoImgProc, source, param, destination);
+  struct stat after {};
+  ::lstat(destination.c_str(), &after);
+  if (reader > 0) {
+    // A FIFO that a file has taken the place of never gets a writer.
+    if (!S_ISFIFO(after.st_mode)) ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+  }
+  EXPECT_EQ(status, c.succeeds ? LOGOIMG_SUCCESS : LOGOIMG_ERR_CREATE);
+  if (c.staysWhatItWas) {
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+  }
+  if (c.succeeds && destination != "/dev/null" && kind != "device node") {
+    EXPECT_EQ(test::ReadFileBytes(received), expected);
+  }
+  // No temporary file is left beside it.
+  for (const std::string& name : Names(dir.path())) EXPECT_EQ(name.find(".dedovezir-"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Posix, Destinations,
+    ::testing::Values(DestinationCase{"regular file", true, false},
+                      DestinationCase{"symbolic link", true, true},
+                      DestinationCase{"FIFO with a reader", true, true},
+                      DestinationCase{"/dev/null", true, true},
+                      DestinationCase{"directory", false, true},
+                      DestinationCase{"device node", true, true}),
+    [](const ::testing::TestParamInfo<DestinationCase>& param) {
+      std::string name;
+      for (const char* c = param.param.kind; *c != 0; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 }  // namespace
 }  // namespace dedovezir
