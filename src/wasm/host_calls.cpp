@@ -228,7 +228,8 @@ __attribute__((used)) void DedovezirLogo(Call* call, int32_t width, int32_t heig
     const host::Result<host::PictureSize> size =
         host::LogoSize(given(width), given(height), source->size);
     if (!size) {
-      return Fail(c, size.failure(), size.failure().byOption ? (width > 0 ? "width" : "height") : "");
+      const char* side = width > 0 ? "width" : "height";  // the side given
+      return Fail(c, size.failure(), size.failure().byOption ? side : "");
     }
     if (c.printer) {
       if (std::optional<host::Failure> refused = host::CheckPrinterFits(
