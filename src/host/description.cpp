@@ -1,5 +1,8 @@
 #include "host/description.h"
 
+#include <string_view>
+#include <utility>
+
 #include "host/source_formats.h"
 #include "host/status_words.h"
 #include "host/vocabulary.h"
@@ -8,72 +11,108 @@ namespace dedovezir::host {
 namespace {
 
 // The tables hold plain ASCII text; quotes and backslashes are escaped all the same.
-std::string Quoted(const char* text) {
-  std::string out = "\"";
-  for (const char* c = text; *c != 0; ++c) {
-    if (*c == '"' || *c == '\\') out += '\\';
-    out += *c;
+std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return out + "\"";
-}
-
-template <typename Rows, typename Write>
-std::string List(const Rows& rows, Write write) {
-  std::string out = "[";
-  bool first = true;
-  for (const auto& row : rows) {
-    if (!first) out += ",";
-    first = false;
-    out += "{" + write(row) + "}";
-  }
-  return out + "]";
-}
-
-std::string Field(const char* name, const std::string& value) {
-  return Quoted(name) + ":" + value;
+  out += '"';
+  return out;
 }
 
 std::string Number(int64_t value) { return std::to_string(value); }
 std::string Flag(bool value) { return value ? "true" : "false"; }
 
+// A JSON object built field by field, each value already JSON.
+class Object {
+ public:
+  Object& Add(const char* name, const std::string& value) {
+    text_ += text_.size() > 1 ? "," : "";
+    text_ += Quoted(name);
+    text_ += ':';
+    text_ += value;
+    return *this;
+  }
+  std::string Close() {
+    text_ += '}';
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_ = "{";
+};
+
+template <typename Rows, typename Write>
+std::string List(const Rows& rows, Write write) {
+  std::string out = "[";
+  for (const auto& row : rows) {
+    if (out.size() > 1) out += ',';
+    out += write(row);
+  }
+  out += ']';
+  return out;
+}
+
 }  // namespace
 
 std::string DescribeVocabulary() {
   const std::string statuses = List(AllStatusWords(), [](const StatusWords& row) {
-    return Field("code", Number(row.code)) + "," + Field("name", Quoted(row.name)) + "," +
-           Field("words", Quoted(row.words));
+    return Object()
+        .Add("code", Number(row.code))
+        .Add("name", Quoted(row.name))
+        .Add("words", Quoted(row.words))
+        .Close();
   });
   const std::string colors = List(ColorNames(), [](const NamedColor& row) {
-    return Field("name", Quoted(row.name)) + "," + Field("value", Number(row.value)) + "," +
-           Field("printsAsItself", Flag(PrintsAsItself(row.value)));
+    return Object()
+        .Add("name", Quoted(row.name))
+        .Add("value", Number(row.value))
+        .Add("printsAsItself", Flag(PrintsAsItself(row.value)))
+        .Close();
   });
   const std::string halftones = List(Halftones(), [](const HalftoneName& row) {
-    return Field("name", Quoted(row.name)) + "," + Field("value", Number(row.value)) + "," +
-           Field("summary", Quoted(row.summary));
+    return Object()
+        .Add("name", Quoted(row.name))
+        .Add("value", Number(row.value))
+        .Add("summary", Quoted(row.summary))
+        .Close();
   });
   const std::string printers = List(printer::Formats(), [](const printer::FormatRow& row) {
-    return Field("name", Quoted(row.name)) + "," + Field("summary", Quoted(row.summary)) + "," +
-           Field("twoColors", Flag(row.twoColors)) + "," + Field("takesKey", Flag(row.takesKey)) +
-           "," + Field("maxWidth", Number(row.limits.maxWidth)) + "," +
-           Field("maxHeight", Number(row.limits.maxHeight)) + "," +
-           Field("twoColorMaxWidth", Number(row.twoColorLimits.maxWidth)) + "," +
-           Field("twoColorMaxHeight", Number(row.twoColorLimits.maxHeight));
+    return Object()
+        .Add("name", Quoted(row.name))
+        .Add("summary", Quoted(row.summary))
+        .Add("twoColors", Flag(row.twoColors))
+        .Add("takesKey", Flag(row.takesKey))
+        .Add("maxWidth", Number(row.limits.maxWidth))
+        .Add("maxHeight", Number(row.limits.maxHeight))
+        .Add("twoColorMaxWidth", Number(row.twoColorLimits.maxWidth))
+        .Add("twoColorMaxHeight", Number(row.twoColorLimits.maxHeight))
+        .Close();
   });
   const std::string sources = List(SourceFormats(), [](const SourceFormat& row) {
-    return Field("name", Quoted(row.name)) + "," + Field("summary", Quoted(row.summary));
+    return Object().Add("name", Quoted(row.name)).Add("summary", Quoted(row.summary)).Close();
   });
   const printer::NvKey key = printer::kDefaultNvKey;
-  const std::string defaults =
-      "{" + Field("halftone", Number(kDefaultHalftone)) + "," +
-      Field("brightness", Number(kDefaultBrightness)) + "," +
-      Field("color", Number(kDefaultColor)) + "," +
-      Field("secondColor", Number(kDefaultSecondColor)) + "," +
-      Field("maxPixels", Number(kDefaultMaxPixels)) + "," +
-      Field("key", Quoted(std::string(key.begin(), key.end()).c_str())) + "}";
-  return "{" + Field("statuses", statuses) + "," + Field("colors", colors) + "," +
-         Field("halftones", halftones) + "," + Field("printers", printers) + "," +
-         Field("sources", sources) + "," + Field("keyRule", Quoted(printer::kNvKeyRule)) + "," +
-         Field("defaults", defaults) + "}";
+  const std::string defaults = Object()
+                                   .Add("halftone", Number(kDefaultHalftone))
+                                   .Add("brightness", Number(kDefaultBrightness))
+                                   .Add("color", Number(kDefaultColor))
+                                   .Add("secondColor", Number(kDefaultSecondColor))
+                                   .Add("maxPixels", Number(kDefaultMaxPixels))
+                                   .Add("key", Quoted(std::string_view(key.data(), key.size())))
+                                   .Close();
+  return Object()
+      .Add("statuses", statuses)
+      .Add("colors", colors)
+      .Add("halftones", halftones)
+      .Add("printers", printers)
+      .Add("sources", sources)
+      .Add("keyRule", Quoted(printer::kNvKeyRule))
+      .Add("defaults", defaults)
+      .Close();
 }
 
 }  // namespace dedovezir::host
