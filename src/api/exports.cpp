@@ -1,4 +1,6 @@
 // The four exports: validate, then run the command.
+#include <new>
+
 #include "api/commands.h"
 #include "api/logo_api.h"
 #include "api/status_code.h"
@@ -14,7 +16,13 @@ int32_t Run(Command command, const LogoImgPathChar* source, const LogoImgParam* 
             const LogoImgPathChar* destination) {
   const Status checked = dedovezir::ValidateArguments(command, source, param, destination);
   if (checked != Status::Success) return StatusCode(checked);
-  return StatusCode(dedovezir::RunCommand(command, source, *param, destination));
+  // Every image block is an OwnedBlock and fails without throwing, but the paths' UTF-8
+  // forms are strings: no exception may cross the C interface.
+  try {
+    return StatusCode(dedovezir::RunCommand(command, source, *param, destination));
+  } catch (const std::bad_alloc&) {
+    return LOGOIMG_ERR_MEMORY;
+  }
 }
 
 }  // namespace
