@@ -30,7 +30,8 @@ std::string Wrapped(std::string_view text, size_t column, size_t firstAt) {
     start = end + 1;
     if (word.empty()) continue;
     if (!lineEmpty && at + 1 + word.size() > kWidth) {
-      out += "\n" + std::string(column, ' ');
+      out += '\n';
+      out.append(column, ' ');
       at = column;
       lineEmpty = true;
     }
@@ -62,9 +63,11 @@ std::string Hex(uint32_t value) {
 std::string HelpItem(std::string_view label, std::string_view text, size_t indent,
                      size_t labelWidth) {
   const size_t column = indent + labelWidth;
-  std::string out = std::string(indent, ' ') + std::string(label);
+  std::string out(indent, ' ');
+  out += label;
   if (out.size() + 1 > column && !label.empty()) {
-    out += "\n" + std::string(column, ' ');
+    out += '\n';
+    out.append(column, ' ');
   } else {
     out.resize(column, ' ');
   }
@@ -72,7 +75,8 @@ std::string HelpItem(std::string_view label, std::string_view text, size_t inden
 }
 
 std::string HelpParagraph(std::string_view text, size_t indent) {
-  return std::string(indent, ' ') + Wrapped(text, indent, indent);
+  std::string out(indent, ' ');
+  return out + Wrapped(text, indent, indent);
 }
 
 std::string SourceFormatsHelp() {
