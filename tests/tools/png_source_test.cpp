@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
 #include "run_tool.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
+#include "support/png_builder.h"
 
 namespace dedovezir::test {
 namespace {
 
-using png_writer::AppendChunk;
-using png_writer::PutBe32;
-using png_writer::ZlibStored;
-using png_writer::kPngSignature;
+constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 enum ColourType : uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
 

@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
 #include "printer/printer_encoder.h"
+#include "opaque_png.h"
 #include "run_tool.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
 
 namespace dedovezir::test {
 namespace {
-
-using png_writer::Rgb8Png;
 
 using std::string_literals::operator""s;
 
@@ -204,7 +202,7 @@ TEST_F(PrinterCommandsTest, EncodeOfAPngEqualsEncodeOfTheSameBitmap) {
   const auto pixel = [](uint32_t x, uint32_t y) {
     return (x + y) % 3 == 0 ? kBlack : (x * y) % 5 == 1 ? kRed : kWhite;
   };
-  const std::string png = Write("dots.png", Rgb8Png(21, 11, pixel));
+  const std::string png = Write("dots.png", OpaquePng(21, 11, pixel));
   const std::string bmp = Write("dots.bmp", Make24(21, 11, [&](int32_t x, int32_t y) {
     return pixel(static_cast<uint32_t>(x), static_cast<uint32_t>(10 - y));  // bottom row first
   }));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
+#include "opaque_png.h"
 #include "run_tool.h"
 #include "support/bmp_builder.h"
 #include "support/files.h"
@@ -21,8 +21,6 @@
 
 namespace dedovezir::test {
 namespace {
-
-using png_writer::Rgb8Png;
 
 #if defined(DEDOVEZIR_HAVE_SPNG)
 constexpr bool kReadsPng = true;
@@ -57,7 +55,7 @@ const char* const kNames[] = {"picture.bmp", "picture.png", "Picture.PnG", "pict
 Bytes ValidBitmap() { return SampleSource24(12, 9, 0); }
 
 Bytes ValidPng() {
-  return Rgb8Png(12, 9, [](uint32_t x, uint32_t y) {
+  return OpaquePng(12, 9, [](uint32_t x, uint32_t y) {
     return SamplePixel(static_cast<int32_t>(x), static_cast<int32_t>(y), 12, 1);
   });
 }
