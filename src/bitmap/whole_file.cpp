@@ -1,12 +1,13 @@
 #include "bitmap/whole_file.h"
 
-#include "platform/file_io.h"
-
 namespace dedovezir {
 
 BlockResult ReadWholeFile(const PathChar* path) {
   if (path == nullptr || path[0] == 0) return Status::SourceError;
-  const platform::SourceFile file = platform::SourceFile::Open(path);
+  return ReadWholeFile(platform::SourceFile::Open(path));
+}
+
+BlockResult ReadWholeFile(const platform::SourceFile& file) {
   if (!file) return Status::SourceError;
   const uint32_t size = file.Size();
   platform::OwnedBlock block = platform::OwnedBlock::Allocate(size);

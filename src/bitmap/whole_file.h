@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/block_result.h"
+#include "platform/file_io.h"
 #include "platform/path_char.h"
 #include "platform/status.h"
 
@@ -12,6 +13,8 @@ namespace dedovezir {
 
 // Every byte of the file in one unlocked block, or why not (SourceError or MemoryError).
 BlockResult ReadWholeFile(const PathChar* path);
+// The same for a file already open, its size taken as it is now.
+BlockResult ReadWholeFile(const platform::SourceFile& file);
 
 // The first `count` bytes of the file into `bytes` (the rest left as it is when the file is
 // shorter) and the file's size; SourceError where ReadWholeFile would give it.

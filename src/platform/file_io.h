@@ -15,6 +15,8 @@ class SourceFile {
   // Opens an existing file for reading (shared with other readers); empty on failure,
   // including a path that is not valid UTF-16 and a directory.
   static SourceFile Open(const PathChar* path);
+  // The process's standard input, as a stream (closing it leaves the process's own open).
+  static SourceFile StandardInput();
 
   SourceFile() = default;
   SourceFile(SourceFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
@@ -28,6 +30,12 @@ class SourceFile {
   uint32_t Size() const;
   // Reads from byte 0 into `buffer`, up to `size` bytes; false when the read fails.
   bool ReadFromStart(uint8_t* buffer, uint32_t size) const;
+  // False for a FIFO, a pipe, a device or a terminal: a stream, whose size is not known
+  // before it has been read.
+  bool IsRegular() const;
+  // The next bytes of a stream into `buffer`: how many (0 at its end), or -1 when the read
+  // fails.
+  int64_t ReadNext(uint8_t* buffer, uint32_t size) const;
   void Close();
 
  private:

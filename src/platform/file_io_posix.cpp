@@ -163,6 +163,15 @@ SourceFile SourceFile::Open(const PathChar* path) {
   return file;
 }
 
+SourceFile SourceFile::StandardInput() {
+  SourceFile file;
+  if (fault::ShouldFail(fault::Point::OpenRead)) return file;
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return file;
+  file.file_ = new FileRecord{fd};
+  return file;
+}
+
 SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
   if (this != &other) {
     Close();
@@ -192,6 +201,20 @@ bool SourceFile::ReadFromStart(uint8_t* buffer, uint32_t size) const {
   return true;
 }
 
+bool SourceFile::IsRegular() const {
+  struct stat info {};
+  return file_ != nullptr && ::fstat(file_->fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int64_t SourceFile::ReadNext(uint8_t* buffer, uint32_t size) const {
+  if (file_ == nullptr || fault::ShouldFail(fault::Point::Read)) return -1;
+  for (;;) {
+    const ssize_t n = ::read(file_->fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
 void SourceFile::Close() {
   if (file_ != nullptr) {
     ::close(file_->fd);
@@ -205,9 +228,11 @@ bool ReplaceFile(const PathChar* path, const uint8_t* bytes, uint32_t size) {
   // A path the system would not open by name is no destination, even where its directory is.
   if (!name || name->empty() || name->size() >= PATH_MAX) return false;
   if (fault::ShouldFail(fault::Point::Create)) return false;
+  // By the name as given: the system follows its links, also those of /dev/stdout and
+  // /proc/self/fd, which name no path that could be read back.
+  if (const std::optional<bool> inPlace = WriteInPlace(*name, bytes, size)) return *inPlace;
   const std::optional<std::string> target = LinkTarget(*name);
   if (!target || target->size() >= PATH_MAX) return false;
-  if (const std::optional<bool> inPlace = WriteInPlace(*target, bytes, size)) return *inPlace;
   std::string directory;
   std::string last;
   SplitPath(*target, directory, last);

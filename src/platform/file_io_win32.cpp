@@ -137,6 +137,19 @@ SourceFile SourceFile::Open(const PathChar* path) {
   return file;
 }
 
+SourceFile SourceFile::StandardInput() {
+  SourceFile file;
+  if (fault::ShouldFail(fault::Point::OpenRead)) return file;
+  HANDLE own = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return file;
+  }
+  file.file_ = new FileRecord{own};
+  return file;
+}
+
 SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
   if (this != &other) {
     Close();
@@ -162,6 +175,18 @@ bool SourceFile::ReadFromStart(uint8_t* buffer, uint32_t size) const {
   // One read; a file that shrank since its size was taken leaves the rest of the block zero.
   DWORD read = 0;
   return ReadFile(file_->handle, buffer, size, &read, nullptr) != 0;
+}
+
+bool SourceFile::IsRegular() const {
+  return file_ != nullptr && GetFileType(file_->handle) == FILE_TYPE_DISK;
+}
+
+int64_t SourceFile::ReadNext(uint8_t* buffer, uint32_t size) const {
+  if (file_ == nullptr || fault::ShouldFail(fault::Point::Read)) return -1;
+  DWORD read = 0;
+  if (ReadFile(file_->handle, buffer, size, &read, nullptr)) return read;
+  // The other end of a pipe closing is its end, not a failure.
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
 void SourceFile::Close() {

@@ -2,6 +2,14 @@
 // status and words, whatever it is called.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -147,3 +155,76 @@ TEST(SourceFormats, ThePixelGuardRefusesBeforeAnythingIsDecoded) {
 
 }  // namespace
 }  // namespace dedovezir::test
+
+#if !defined(_WIN32)
+namespace dedovezir::test {
+namespace {
+
+// A FIFO is read through one open, to its end: the writer is a child process.
+host::Result<host::Source> ReadThroughFifo(const TempDir& dir, const Bytes& bytes,
+                                           int64_t maxPixels = host::kDefaultMaxPixels) {
+  const std::string fifo = dir.File("pipe");
+  EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  host::SourceRules rules;
+  rules.name = "pipe";
+  rules.maxPixels = maxPixels;
+  host::Result<host::Source> read = host::ReadSource(U16(fifo).c_str(), rules);
+  ::kill(writer, SIGKILL);  // a writer refused before its end waits no longer
+  ::waitpid(writer, nullptr, 0);
+  ::unlink(fifo.c_str());
+  return read;
+}
+
+TEST(StreamSources, AFifoIsReadToItsEnd) {
+  TempDir dir;
+  // Larger than the first chunk, so that the stream's block grows.
+  const Bytes big = Make24(300, 200, [](int32_t x, int32_t y) {
+    return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7};
+  });
+  host::Result<host::Source> read = ReadThroughFifo(dir, big);
+  ASSERT_TRUE(read) << read.failure().message;
+  EXPECT_EQ(BitmapOf(*read), big);
+  if (HavePng()) {
+    host::Result<host::Source> png = ReadThroughFifo(dir, CheckerboardPng());
+    ASSERT_TRUE(png) << png.failure().message;
+    EXPECT_EQ(BitmapOf(*png), Checkerboard24());
+  }
+}
+
+TEST(StreamSources, AStreamOfNoKnownFormatIsRefusedAtItsFirstChunk) {
+  host::SourceRules rules;
+  rules.name = "/dev/zero";
+  host::Result<host::Source> zeros = host::ReadSource(U16("/dev/zero").c_str(), rules);
+  ASSERT_FALSE(zeros);
+  EXPECT_EQ(zeros.failure().status, Status::FormatError);
+  EXPECT_EQ(zeros.failure().message,
+            "the source '/dev/zero' is not a " + host::SourceFormatNames() + " file");
+}
+
+TEST(StreamSources, AStreamIsReadNoFurtherThanThePixelLimitAllows) {
+  TempDir dir;
+  // A bitmap header, then more bytes than any picture within a limit of one pixel needs.
+  Bytes endless = Checkerboard24();
+  endless.resize(host::StreamBound(1) + 100000, 0);
+  host::Result<host::Source> read = ReadThroughFifo(dir, endless, 1);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.failure().status, Status::FormatError);
+  EXPECT_NE(read.failure().message.find("more than a picture within the pixel limit"),
+            std::string::npos)
+      << read.failure().message;
+}
+
+}  // namespace
+}  // namespace dedovezir::test
+#endif
