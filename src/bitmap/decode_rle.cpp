@@ -10,9 +10,9 @@ namespace dedovezir {
 namespace {
 
 // Codes that begin with a zero byte.
-constexpr uint8_t RLE_END_OF_LINE = 0;
-constexpr uint8_t RLE_END_OF_BITMAP = 1;
-constexpr uint8_t RLE_DELTA = 2;
+constexpr uint8_t kRleEndOfLine = 0;
+constexpr uint8_t kRleEndOfBitmap = 1;
+constexpr uint8_t kRleDelta = 2;
 
 // The stream: file bytes from `at` up to `end`.
 struct Stream {
@@ -80,13 +80,13 @@ bool DecodeRunLength(const DecoderSource& source, const DecoderTarget& target) {
       continue;
     }
     switch (second) {
-      case RLE_END_OF_LINE:
+      case kRleEndOfLine:
         out.rowStart = Advance(out.rowStart, out.stride, out.area);
         out.position = out.rowStart;
         break;
-      case RLE_END_OF_BITMAP:
+      case kRleEndOfBitmap:
         return true;
-      case RLE_DELTA: {
+      case kRleDelta: {
         uint8_t dx = 0;
         uint8_t dy = 0;
         if (!Take(in, dx) || !Take(in, dy)) return true;
