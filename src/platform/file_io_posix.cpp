@@ -172,15 +172,6 @@ SourceFile SourceFile::StandardInput() {
   return file;
 }
 
-SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    file_ = other.file_;
-    other.file_ = nullptr;
-  }
-  return *this;
-}
-
 uint32_t SourceFile::Size() const {
   struct stat info {};
   if (file_ == nullptr || ::fstat(file_->fd, &info) != 0) return 0;

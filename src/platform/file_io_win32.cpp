@@ -150,15 +150,6 @@ SourceFile SourceFile::StandardInput() {
   return file;
 }
 
-SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    file_ = other.file_;
-    other.file_ = nullptr;
-  }
-  return *this;
-}
-
 uint32_t SourceFile::Size() const {
   if (file_ == nullptr) return 0;
   const DWORD size = GetFileSize(file_->handle, nullptr);
