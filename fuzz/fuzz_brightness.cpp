@@ -1,4 +1,4 @@
-// Any record and any source through the brightness export (layout of the input in export_fuzz.h).
+// Any record and any source through the brightness export (layout of the input in export_input.h).
 #include "export_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

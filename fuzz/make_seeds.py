@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: small bitmaps of every depth and compression the loader reads, and
-copies of those and of any further bitmaps behind a parameter prefix for the export targets.
+copies of those and of any further bitmaps behind a parameter prefix for the export targets;
+on request also small PNG files and the seeds of the host targets.
 
-    make_seeds.py RAW_DIR PREFIXED_DIR [MORE_BITMAP_DIRS...]
+    make_seeds.py [--png-dir DIR] [--printer-dir DIR] [--jobs-dir DIR]
+                  RAW_DIR PREFIXED_DIR [MORE_BITMAP_DIRS...]
 
 RAW_DIR receives the bitmaps (for fuzz_loader). PREFIXED_DIR receives every bitmap of RAW_DIR
 and of MORE_BITMAP_DIRS behind each of a few parameter prefixes (for fuzz_logo, fuzz_resize,
-fuzz_brightness and fuzz_extract; the layout is described in export_fuzz.h).
+fuzz_brightness and fuzz_extract; the layout is described in export_input.h). --png-dir
+receives PNG files of every colour type and depth, with and without a transparency chunk, and
+interlaced ones (for fuzz_png_source). --printer-dir receives every bitmap and PNG file behind
+printer choices (fuzz_printer, printer_fuzz.h), --jobs-dir behind a command byte and a
+parameter prefix (fuzz_host_jobs, host_jobs_fuzz.h).
 """
+import argparse
 import os
 import struct
-import sys
+import zlib
 
 SIZES = [(1, 1), (5, 3), (13, 7), (50, 45)]
 
@@ -134,8 +141,86 @@ def raw_seeds():
     yield 'pal8_no_table', bmp(5, 3, 8, 0, b'', index_rows(8, 5, 3))
 
 
+# PNG files, written here rather than by an encoder: the image data is a zlib stream of stored
+# (uncompressed) deflate blocks, so that a mutation of it changes pixels rather than breaking
+# the compression, and the rows cycle through the five filter types.
+PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+         (0, 1, 1, 2)]  # first column, first row, column step, row step of each pass
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+
+def zlib_stored(raw):
+    out = bytearray(b'\x78\x01')
+    blocks = [raw[i:i + 65535] for i in range(0, len(raw), 65535)] or [b'']
+    for i, block in enumerate(blocks):
+        out += bytes((1 if i + 1 == len(blocks) else 0,))
+        out += struct.pack('<HH', len(block), len(block) ^ 0xFFFF) + block
+    return bytes(out + struct.pack('>I', zlib.adler32(raw)))
+
+
+def scanlines(width, height, bits_per_pixel, interlace):
+    passes = ADAM7 if interlace else [(0, 0, 1, 1)]
+    raw = bytearray()
+    for x0, y0, dx, dy in passes:
+        pass_width = (width - x0 + dx - 1) // dx
+        pass_height = (height - y0 + dy - 1) // dy
+        if pass_width <= 0 or pass_height <= 0:
+            continue
+        row_bytes = (pass_width * bits_per_pixel + 7) // 8
+        for y in range(pass_height):
+            raw.append((y + x0) % 5)  # filter type
+            raw += bytes(((x * 53 + y * 29 + x0 * 7) * 37 + 11) & 255 for x in range(row_bytes))
+    return bytes(raw)
+
+
+def png(width, height, colour_type, depth, interlace=0, trns=None, extra=b''):
+    ihdr = struct.pack('>IIBBBBB', width, height, depth, colour_type, 0, 0, interlace)
+    out = PNG_SIGNATURE + chunk(b'IHDR', ihdr) + extra
+    if colour_type == 3:
+        entries = 1 << depth
+        out += chunk(b'PLTE', b''.join(bytes(((37 * i) & 255, (200 - 11 * i) & 255,
+                                                (90 + 53 * i) & 255)) for i in range(entries)))
+    if trns is not None:
+        out += chunk(b'tRNS', trns)
+    data = zlib_stored(scanlines(width, height, CHANNELS[colour_type] * depth, interlace))
+    half = len(data) // 2
+    # Two image data chunks, as an encoder that writes in pieces makes them.
+    out += chunk(b'IDAT', data[:half]) + chunk(b'IDAT', data[half:])
+    return out + chunk(b'IEND', b'')
+
+
+def png_seeds():
+    kinds = [(0, d) for d in (1, 2, 4, 8, 16)] + [(2, 8), (2, 16)] + \
+            [(3, d) for d in (1, 2, 4, 8)] + [(4, 8), (4, 16), (6, 8), (6, 16)]
+    for colour_type, depth in kinds:
+        name = f'c{colour_type}d{depth}'
+        trns = None
+        if colour_type == 0:
+            trns = struct.pack('>H', 1)  # grey level 1 is transparent
+        elif colour_type == 2:
+            trns = struct.pack('>HHH', 0x25, 0x3A, 0x11)
+        elif colour_type == 3:
+            trns = bytes((0, 128, 255)[: 1 << depth])
+        for w, h in ((1, 1), (13, 7)):
+            yield f'{name}_{w}x{h}', png(w, h, colour_type, depth)
+            if trns is not None:
+                yield f'{name}_trns_{w}x{h}', png(w, h, colour_type, depth, trns=trns)
+        yield f'{name}_interlaced_9x10', png(9, 10, colour_type, depth, interlace=1)
+        if trns is not None:
+            yield f'{name}_interlaced_trns_9x10', png(9, 10, colour_type, depth, 1, trns)
+    # Ancillary chunks the decoder reads and then lets be.
+    extra = chunk(b'gAMA', struct.pack('>I', 45455)) + chunk(b'tEXt', b'Title\0logo')
+    yield 'c6d8_ancillary_5x3', png(5, 3, 6, 8, extra=extra)
+
+
 def prefix(width, height, count_byte, halftone, brightness, pixel_format, colours):
-    # Width and height 1..64 are coded as value - 1; see export_fuzz.h.
+    # Width and height 1..64 are coded as value - 1; see export_input.h.
     return bytes((width - 1, height - 1, count_byte, 0, 0, 0, 0, halftone, brightness,
                   pixel_format, colours, 0)) + struct.pack('<II', 0x00FF00, 0x808080)
 
@@ -148,28 +233,66 @@ PREFIXES = [
 ]
 
 
-def main():
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    raw_dir, prefixed_dir, more = sys.argv[1], sys.argv[2], sys.argv[3:]
-    os.makedirs(raw_dir, exist_ok=True)
-    os.makedirs(prefixed_dir, exist_ok=True)
-    bitmaps = []
-    for name, data in raw_seeds():
-        with open(os.path.join(raw_dir, name + '.bmp'), 'wb') as f:
+def printer_prefix(flags, key, logo_colours, width_byte, height_byte):
+    # See printer_fuzz.h: the format byte (first) is filled in per seed.
+    return bytes((0, flags)) + key + bytes((0x12, 0x34, 0x56, logo_colours, width_byte,
+                                            height_byte))
+
+
+PRINTER_PREFIXES = [
+    # no key, one colour, level 3; a 16 x 8 logo in black, ordered dither
+    printer_prefix(0x40, b'L1', 0x10, 15, 7),
+    # a key within the rule, red second colour; a 48 x 30 black and red logo, error diffusion
+    printer_prefix(0x17, b'A2', 0x20, 47, 29),
+    # the key as given, the second colour from the prefix; 2048 x 3 dots, black and that colour
+    printer_prefix(0x9A, b'L1', 0x0C, 0xF9, 2),
+    # a key within the rule, black second colour; a logo of 1 x 1662 dots, the most one
+    # stored logo holds
+    printer_prefix(0x0F, b'~ ', 0x00, 0, 0xF8),
+]
+
+
+def write_all(directory, seeds):
+    os.makedirs(directory, exist_ok=True)
+    for name, data in seeds:
+        with open(os.path.join(directory, name), 'wb') as f:
             f.write(data)
-        bitmaps.append((name, data))
-    for directory in more:
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--png-dir')
+    parser.add_argument('--printer-dir')
+    parser.add_argument('--jobs-dir')
+    parser.add_argument('raw_dir')
+    parser.add_argument('prefixed_dir')
+    parser.add_argument('more', nargs='*')
+    args = parser.parse_args()
+    bitmaps = list(raw_seeds())
+    write_all(args.raw_dir, [(name + '.bmp', data) for name, data in bitmaps])
+    for directory in args.more:
         for entry in sorted(os.listdir(directory)):
             path = os.path.join(directory, entry)
             if os.path.isfile(path) and entry.lower().endswith('.bmp'):
                 with open(path, 'rb') as f:
                     bitmaps.append((os.path.basename(directory) + '_' + entry[:-4], f.read()))
-    for name, data in bitmaps:
-        for i, head in enumerate(PREFIXES):
-            with open(os.path.join(prefixed_dir, f'{name}.p{i}'), 'wb') as f:
-                f.write(head + data)
-    print(f'make_seeds: {len(bitmaps)} bitmaps, {len(bitmaps) * len(PREFIXES)} prefixed seeds')
+    write_all(args.prefixed_dir, [(f'{name}.p{i}', head + data) for name, data in bitmaps
+                                  for i, head in enumerate(PREFIXES)])
+    pngs = [(name + '.png', data) for name, data in png_seeds()]
+    if args.png_dir:
+        write_all(args.png_dir, pngs)
+    # The host targets read bitmaps and PNG files alike.
+    sources = bitmaps + pngs
+    if args.printer_dir:
+        write_all(args.printer_dir, [
+            (f'{name}.f{(j + i) % 6}', bytes(((j + i) % 6,)) + PRINTER_PREFIXES[(j + i) % 4][1:] +
+             data) for j, (name, data) in enumerate(sources) for i in (0, 3)])
+    if args.jobs_dir:
+        write_all(args.jobs_dir, [
+            (f'{name}.c{(i + j) % 4}p{i}', bytes(((i + j) % 4,)) + head + data)
+            for j, (name, data) in enumerate(sources) for i, head in enumerate(PREFIXES)])
+    print(f'make_seeds: {len(bitmaps)} bitmaps, {len(bitmaps) * len(PREFIXES)} prefixed seeds'
+          + (f', {len(pngs)} PNG files' if args.png_dir else ''))
 
 
 if __name__ == '__main__':
