@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bitmap/loader.h"
+#include "host/bitmap_source.h"
 #include "host/png_source.h"
 #include "host/status_words.h"
 
@@ -27,13 +28,11 @@ Result<PictureSize> ProbeBitmap(std::span<const uint8_t> file, const std::string
   return PictureSize{header.width, header.height};
 }
 
-Result<platform::OwnedBlock> BitmapAsItIs(platform::OwnedBlock file, const std::string&) {
-  return file;
-}
-
 constexpr SourceFormat kFormats[] = {
-    {"BMP", "Windows bitmap: 1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour masks",
-     IsBitmap, ProbeBitmap, BitmapAsItIs},
+    {"BMP",
+     "Windows bitmap: 1, 4, 8, 16, 24 or 32 bits, uncompressed, run-length or with colour "
+     "masks; transparent pixels (of an alpha mask) become white",
+     IsBitmap, ProbeBitmap, BitmapOverWhite},
 #if defined(DEDOVEZIR_HAVE_SPNG)
     {"PNG", "PNG: any colour type and depth; transparent pixels become white", IsPng, ProbePng,
      PngAsBitmap},
