@@ -18,6 +18,10 @@ Failure FailureOf(const png::PngBitmap& decoded, const std::string& subject) {
       return {Status::MemoryError, subject + " (" + std::to_string(decoded.width) + " x " +
                                        std::to_string(decoded.height) +
                                        ") is too large for a bitmap"};
+    case png::Failure::kRowsTooLong:
+      return {Status::FormatError, subject + " (" + std::to_string(decoded.width) + " x " +
+                                       std::to_string(decoded.height) +
+                                       ") has rows longer than the PNG decoder takes"};
     case png::Failure::kMemory:
       return {Status::MemoryError, "not enough memory to decode " + subject};
     default:
@@ -35,8 +39,10 @@ bool IsPng(std::span<const uint8_t> file) {
 
 Result<PictureSize> ProbePng(std::span<const uint8_t> file, const std::string& subject) {
   const png::PngBitmap header = png::ReadPngHeader(file);
-  if (!header) return FailureOf(header, subject);
-  // The decoder refuses sides beyond 2^31 - 1.
+  // A header whose rows are too long for the decoder is weighed by the pixel guard like any
+  // other; within the limit, its conversion refuses it.
+  if (!header && header.failure != png::Failure::kRowsTooLong) return FailureOf(header, subject);
+  // The decoder refuses sides beyond 2^31 - 1, and so does the header's own reading.
   return PictureSize{static_cast<int32_t>(header.width), static_cast<int32_t>(header.height)};
 }
 

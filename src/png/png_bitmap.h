@@ -16,6 +16,8 @@ enum class Failure {
   kNone,
   kBroken,    // not an intact PNG file; `reason` is the decoder's message
   kTooLarge,  // intact, but its bitmap would not fit 32-bit sizes; see width and height
+  kRowsTooLong,  // intact, but a row holds more bytes than the decoder takes (4 GiB, or what
+                 // the platform's sizes hold); see width and height
   kMemory,    // memory ran out (for the decoder or the picture)
 };
 
@@ -32,7 +34,8 @@ struct PngBitmap {
 PngBitmap DecodePng(std::FILE* file);
 PngBitmap DecodePng(std::span<const uint8_t> bytes);
 
-// The header alone: width and height (1 to 2^31 - 1 each) are set on success.
+// The header alone: width and height (1 to 2^31 - 1 each) are set on success, and for a
+// header whose rows are too long for the decoder (kRowsTooLong).
 PngBitmap ReadPngHeader(std::FILE* file);
 PngBitmap ReadPngHeader(std::span<const uint8_t> bytes);
 
