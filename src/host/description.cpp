@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/printer_options.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
 #include "host/vocabulary.h"
@@ -90,6 +91,7 @@ std::string DescribeVocabulary() {
         .Add("maxHeight", Number(row.limits.maxHeight))
         .Add("twoColorMaxWidth", Number(row.twoColorLimits.maxWidth))
         .Add("twoColorMaxHeight", Number(row.twoColorLimits.maxHeight))
+        .Add("options", DescribeFormatOptions(&row))
         .Close();
   });
   const std::string sources = List(SourceFormats(), [](const SourceFormat& row) {
@@ -111,6 +113,7 @@ std::string DescribeVocabulary() {
       .Add("printers", printers)
       .Add("sources", sources)
       .Add("keyRule", Quoted(printer::kNvKeyRule))
+      .Add("printerOptions", DescribePrinterOptions())
       .Add("defaults", defaults)
       .Close();
 }

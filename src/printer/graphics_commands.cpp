@@ -76,14 +76,14 @@ uint64_t PlaneCount(const DotImage& image) { return image.twoColor() ? 2 : 1; }
 
 }  // namespace
 
-uint64_t GraphicsStreamSize(const DotImage& image) {
+uint64_t GraphicsStreamSize(const DotImage& image, const EncodeOptions&) {
   const uint64_t bandRows = BandRows(image);
   const uint64_t bands = (uint64_t{image.height} + bandRows - 1) / bandRows;
   return bands * (PlaneCount(image) * (kCommandHeaderMax + kStoreParams) + kPrintBufferBytes) +
          PlaneCount(image) * RowBytes(image.width) * image.height;
 }
 
-uint64_t NvStreamSize(const DotImage& image) {
+uint64_t NvStreamSize(const DotImage& image, const EncodeOptions&) {
   return kCommandHeaderMax + kNvParams +
          PlaneCount(image) * (1 + RowBytes(image.width) * image.height);
 }

@@ -44,7 +44,81 @@ std::string TwoColorFormatNames() {
   return list;
 }
 
+// "a, b or c" of the options `format` takes.
+std::string OptionNames(Format format) {
+  std::vector<const char*> names;
+  for (const OptionRow& row : OptionRows()) {
+    if (Takes(format, row.option)) names.push_back(row.name);
+  }
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+bool IsDefault(const EncodeOptions& options, Option option) {
+  const EncodeOptions defaults;
+  switch (option) {
+    case Option::kDpi: return options.dpi == defaults.dpi;
+    case Option::kBandRows: return options.bandRows == defaults.bandRows;
+    case Option::kCompression: return options.compression == defaults.compression;
+    case Option::kGraphicName: return options.graphicName.empty();
+    case Option::kFragment: return options.fragment == defaults.fragment;
+    case Option::kLabelSize: return options.labelSize == defaults.labelSize;
+    case Option::kCpclForm: return options.cpclForm == defaults.cpclForm;
+  }
+  return true;
+}
+
+// Why the options do not suit their format, or "": each option is one the format takes or
+// has its default, within its range, and not at odds with another.
+std::string OptionProblem(const EncodeOptions& options) {
+  const Format format = options.format;
+  const std::string name = format->name;
+  for (const OptionRow& row : OptionRows()) {
+    if (Takes(format, row.option) || IsDefault(options, row.option)) continue;
+    const std::string taken = OptionNames(format);
+    return name + " takes no " + row.name + " option" +
+           (taken.empty() ? " (it takes none)" : " (it takes " + taken + ")");
+  }
+  const OptionRow& dpi = RowOf(Option::kDpi);
+  if (options.dpi < dpi.min || options.dpi > dpi.max) {
+    return "dpi is a number from " + std::to_string(dpi.min) + " to " + std::to_string(dpi.max) +
+           ", not " + std::to_string(options.dpi);
+  }
+  const OptionRow& bandRows = RowOf(Option::kBandRows);
+  if (options.bandRows < bandRows.min || options.bandRows > bandRows.max) {
+    return "band-rows is a number from " + std::to_string(bandRows.min) + " to " +
+           std::to_string(bandRows.max) + ", not " + std::to_string(options.bandRows);
+  }
+  if (!options.graphicName.empty() && ParseGraphicName(options.graphicName) != options.graphicName) {
+    return std::string("graphic-name must be ") + kGraphicNameRule + ", not '" +
+           options.graphicName + "'";
+  }
+  if (options.compression == ZplCompression::kZ64 && !HasZ64()) {
+    return "compression z64 needs zlib, which this build has none of: use acs";
+  }
+  if (!options.graphicName.empty() && (options.fragment || options.labelSize)) {
+    return std::string("with graphic-name the stream stores the graphic and prints nothing: "
+                       "give ") +
+           (options.fragment ? "fragment" : "label-size") +
+           " to the label that prints the stored graphic";
+  }
+  if (options.fragment && options.labelSize) {
+    return "label-size applies to a whole label, fragment writes none: choose one";
+  }
+  return "";
+}
+
+Encoded BadOption(const std::string& problem) { return Refuse(Refusal::kBadOption, problem); }
+
 }  // namespace
+
+uint64_t StreamSizeFunction::operator()(const DotImage& image) const {
+  return size(image, EncodeOptions{});
+}
 
 Format FindFormat(std::string_view name) {
   for (const FormatRow& row : Formats()) {
@@ -105,7 +179,10 @@ Encoded Encode(const DotImage& image, const EncodeOptions& options) {
     }
   }
   if (options.format->takesKey && !ValidKey(options.key)) return BadKey();
-  const uint64_t streamBytes = options.format->streamSize(image);
+  if (const std::string problem = OptionProblem(options); !problem.empty()) {
+    return BadOption(problem);
+  }
+  const uint64_t streamBytes = options.format->streamSize(image, options);
   if (streamBytes > kMaxStreamBytes) {
     return Refuse(Refusal::kTooLarge, std::string("the ") + options.format->name +
                                           " stream would exceed 4 GiB: make the picture smaller");
@@ -122,10 +199,40 @@ Encoded Encode(const DotImage& image, const EncodeOptions& options) {
   return result;
 }
 
+Encoded CheckOptions(const EncodeOptions& options) {
+  if (const std::string problem = OptionProblem(options); !problem.empty()) {
+    return BadOption(problem);
+  }
+  return {};
+}
+
 Encoded NvPrintCommand(NvKey key) {
   if (!ValidKey(key)) return BadKey();
   Encoded result;
   WriteNvPrint(key, result.bytes);
+  return result;
+}
+
+Encoded StoredGraphicLabel(const EncodeOptions& options) {
+  EncodeOptions recall = options;
+  recall.fragment = false;  // the label's own option, not the stored stream's
+  if (std::string_view(options.format->name) != "zpl") {
+    return BadOption(std::string("a stored graphic is printed by zpl labels, not ") +
+                     options.format->name);
+  }
+  if (options.graphicName.empty()) {
+    return BadOption(std::string("the stored graphic's graphic-name is needed: ") +
+                     kGraphicNameRule);
+  }
+  if (options.compression != ZplCompression::kNone || options.labelSize) {
+    return BadOption(
+        "the label that prints a stored graphic takes graphic-name and fragment only");
+  }
+  if (const std::string problem = OptionProblem(recall); !problem.empty()) {
+    return BadOption(problem);
+  }
+  Encoded result;
+  WriteZplRecall(options, result.bytes);
   return result;
 }
 

@@ -1,6 +1,6 @@
 // Printer command streams from a picture of dots: ESC/POS raster, column, graphics and
-// non-volatile logos, Star line mode and ZPL. Plain functions over memory; no file I/O, no
-// state between calls, safe on any thread.
+// non-volatile logos, Star line and raster mode, and the label languages ZPL, TSPL, EPL2 and
+// CPCL. Plain functions over memory; no file I/O, no state between calls, safe on any thread.
 #pragma once
 
 #include <array>
@@ -47,6 +47,30 @@ struct FormatLimits {
   uint32_t maxHeight;
 };
 
+// The options of EncodeOptions beyond the format and the key, each taken by some formats
+// only (FormatRow::options); option_table.cpp names them, with their ranges or choices.
+enum class Option : uint8_t {
+  kDpi,          // tspl, cpcl: the printer's dots per inch
+  kBandRows,     // escpos-raster: rows per GS v 0 command
+  kCompression,  // zpl: none, acs or z64
+  kGraphicName,  // zpl: store the graphic under a name (~DG) instead of printing it
+  kFragment,     // label languages: the graphic command alone, for a label of one's own
+  kLabelSize,    // zpl: ^PW and ^LL in the label
+  kCpclForm,     // cpcl: EG (hexadecimal) or CG (binary) data
+};
+using OptionSet = uint32_t;
+constexpr OptionSet OptionBit(Option option) { return OptionSet{1} << static_cast<int>(option); }
+
+// The stream size for a picture and its options, called as streamSize(image, options), or
+// as streamSize(image) for the format's default options.
+struct StreamSizeFunction {
+  uint64_t (*size)(const DotImage& image, const EncodeOptions& options);
+  uint64_t operator()(const DotImage& image, const EncodeOptions& options) const {
+    return size(image, options);
+  }
+  uint64_t operator()(const DotImage& image) const;
+};
+
 // One printer format: everything the encoder and the front ends know of it. The table of
 // every format (format_table.cpp) is the only list of them; help texts, menus and option
 // checks are made from it.
@@ -57,9 +81,10 @@ struct FormatRow {
   bool takesKey;        // stores the picture under EncodeOptions::key
   FormatLimits limits;  // for a one-colour picture
   FormatLimits twoColorLimits;
+  OptionSet options;    // the options of EncodeOptions it takes (OptionBit of each)
   // The stream's exact length, or an upper bound, so that a stream beyond 4 GiB is refused
   // before any byte is made.
-  uint64_t (*streamSize)(const DotImage& image);
+  StreamSizeFunction streamSize;
   // Appends the whole stream of a picture that Encode has checked (size, planes, limits).
   void (*write)(const DotImage& image, const EncodeOptions& options, Stream& out);
 };
@@ -72,6 +97,11 @@ Format FindFormat(std::string_view name);
 
 FormatLimits LimitsOf(Format format, bool twoColor);
 
+// Whether `format` takes `option`.
+constexpr bool Takes(Format format, Option option) {
+  return (format->options & OptionBit(option)) != 0;
+}
+
 // The two key-code characters under which a non-volatile logo is stored, each 32..126.
 using NvKey = std::array<char, 2>;
 constexpr NvKey kDefaultNvKey = {'L', '1'};
@@ -80,10 +110,58 @@ constexpr const char* kNvKeyRule = "two characters from space (32) to '~' (126),
 // Exactly two characters 32..126.
 std::optional<NvKey> ParseNvKey(std::string_view text);
 
+// A ZPL graphic's name as ^XG and ~DG take it: a device, 1 to 8 letters or digits, .GRF.
+constexpr const char* kGraphicNameRule =
+    "1 to 8 letters or digits, with the extension .GRF or none and a device R:, E:, B: or A: "
+    "or none (R:, the printer's memory until it is switched off), such as LOGO or E:LOGO.GRF";
+// "LOGO", "logo.GRF", "E:LOGO.GRF" as "R:LOGO.GRF", "R:logo.GRF", "E:LOGO.GRF"; nullopt
+// when the text breaks the rule.
+std::optional<std::string> ParseGraphicName(std::string_view text);
+
+enum class ZplCompression : uint8_t { kNone, kAcs, kZ64 };
+enum class CpclForm : uint8_t { kHex, kBinary };  // EG, CG
+
+constexpr uint32_t kDefaultDpi = 203;
+constexpr uint32_t kDefaultBandRows = 255;
+
+// Whether this build writes Z64 (zlib is there).
+bool HasZ64();
+
 struct EncodeOptions {
   Format format = &Formats()[0];
   NvKey key = kDefaultNvKey;  // formats that take a key only
+  // The options below apply to the formats that take them (FormatRow::options); their
+  // defaults are the streams each format writes without options.
+  uint32_t dpi = kDefaultDpi;            // 100..600: TSPL's label size in mm, CPCL's header
+  uint32_t bandRows = kDefaultBandRows;  // 1..255 rows per escpos-raster command
+  ZplCompression compression = ZplCompression::kNone;
+  std::string graphicName = {};  // as ParseGraphicName gives it; empty: the graphic in the label
+  bool fragment = false;    // the graphic command (field) alone, no label around it
+  bool labelSize = false;   // zpl: ^PW width and ^LL height in the label
+  CpclForm cpclForm = CpclForm::kHex;
 };
+
+// One option as front ends name it, with its values: a number in [min, max], one of
+// `choices` (in the order of the enumeration, or off/on), or a name by `rule`.
+struct OptionRow {
+  Option option;
+  const char* name;  // "band-rows"
+  const char* summary;
+  uint32_t min;  // numbers only
+  uint32_t max;
+  std::span<const char* const> choices;  // choices only
+  const char* rule;                      // names only: what the name must be
+  const char* defaultValue;              // its text; "" for none
+};
+
+// Every option, in the order lists show them.
+std::span<const OptionRow> OptionRows();
+const OptionRow* FindOption(std::string_view name);
+const OptionRow& RowOf(Option option);
+
+// Sets `option` from its text ("255", "acs", "on", "LOGO") and returns "", or the words that
+// say which values it takes. Does not check that options.format takes it.
+std::string SetOption(EncodeOptions& options, const OptionRow& option, std::string_view text);
 
 enum class Refusal {
   kNone,
@@ -93,6 +171,7 @@ enum class Refusal {
   kTooTall,       // beyond FormatLimits::maxHeight
   kTwoColors,     // a second plane for a one-colour format
   kBadKey,        // a key character outside 32..126
+  kBadOption,     // an option outside its range, or given to a format that does not take it
   kTooLarge,      // the stream would exceed 4 GiB
   kMemory,        // memory ran out
 };
@@ -110,6 +189,10 @@ struct Encoded {
 // refusal Encode would give, or kNone.
 Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor);
 
+// Whether the options suit their format, before any picture: each option one the format takes
+// or at its default, within its range, and none at odds with another (kBadOption), or kNone.
+Encoded CheckOptions(const EncodeOptions& options);
+
 // The whole command stream for `image` in `options.format`. Adds no initialise, cut or
 // feed commands: the stream prints (or, for a format that takes a key, stores) the picture
 // and nothing else.
@@ -118,5 +201,10 @@ Encoded Encode(const DotImage& image, const EncodeOptions& options);
 // GS ( L function 69: prints the non-volatile logo stored under `key` at normal size;
 // refused (kBadKey) for a key character outside 32..126.
 Encoded NvPrintCommand(NvKey key);
+
+// The ZPL label that prints the graphic stored under options.graphicName (^XG at 0,0), or
+// with options.fragment its field alone; refused (kBadOption) without a valid name or with
+// options that only a picture's stream takes.
+Encoded StoredGraphicLabel(const EncodeOptions& options);
 
 }  // namespace dedovezir::printer

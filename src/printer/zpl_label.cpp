@@ -1,4 +1,6 @@
-// One ZPL label holding the picture as an uncompressed ASCII-hex graphic field.
+// ZPL: one label holding the picture as a ^GF graphic field (hexadecimal, ACS or Z64 data),
+// the bare field for a label of one's own, or the graphic stored under a name with ~DG and
+// the label that prints it with ^XG.
 #include <string>
 
 #include "printer/stream_writers.h"
@@ -6,36 +8,54 @@
 namespace dedovezir::printer {
 namespace {
 
-std::string LabelHead(const DotImage& image) {
+// ^GFA, total bytes, bytes of the field (the same for ASCII data, compressed or not), bytes
+// per row; ~DG name, total bytes, bytes per row.
+std::string GraphicHead(const DotImage& image, const EncodeOptions& options) {
   const uint64_t rowBytes = RowBytes(image.width);
-  const uint64_t total = rowBytes * image.height;
-  // ^GFA, total bytes, bytes of the field (the same, uncompressed), bytes per row.
-  return "^XA^FO0,0^GFA," + std::to_string(total) + "," + std::to_string(total) + "," +
-         std::to_string(rowBytes) + ",";
+  const std::string total = std::to_string(rowBytes * image.height);
+  if (!options.graphicName.empty()) {
+    return "~DG" + options.graphicName + "," + total + "," + std::to_string(rowBytes) + ",";
+  }
+  std::string head;
+  if (!options.fragment) {
+    head = "^XA";
+    if (options.labelSize) {
+      head += "^PW" + std::to_string(image.width) + "^LL" + std::to_string(image.height);
+    }
+    head += "^FO0,0";
+  }
+  return head + "^GFA," + total + "," + total + "," + std::to_string(rowBytes) + ",";
 }
 
-constexpr const char* kLabelTail = "^FS^XZ";
-constexpr uint64_t kLabelTailBytes = 6;
+std::string GraphicTail(const EncodeOptions& options) {
+  if (!options.graphicName.empty()) return "";
+  return options.fragment ? "^FS" : "^FS^XZ";
+}
 
 }  // namespace
 
-uint64_t ZplStreamSize(const DotImage& image) {
-  return LabelHead(image).size() + 2 * RowBytes(image.width) * image.height + kLabelTailBytes;
+uint64_t ZplStreamSize(const DotImage& image, const EncodeOptions& options) {
+  const uint64_t bytes = RowBytes(image.width) * image.height;
+  // ACS never takes more characters than the hexadecimal digits it stands for.
+  const uint64_t data =
+      options.compression == ZplCompression::kZ64 ? Z64SizeBound(bytes) : 2 * bytes;
+  return GraphicHead(image, options).size() + data + GraphicTail(options).size();
 }
 
-void WriteZpl(const DotImage& image, const EncodeOptions&, Stream& out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const std::string head = LabelHead(image);
-  out.insert(out.end(), head.begin(), head.end());
-  const uint64_t rowBytes = RowBytes(image.width);
-  for (uint64_t y = 0; y < image.height; ++y) {
-    for (uint64_t i = 0; i < rowBytes; ++i) {
-      const uint8_t byte = RowByte(image.first, image.width, y, i);
-      out.push_back(static_cast<uint8_t>(kHex[byte >> 4]));
-      out.push_back(static_cast<uint8_t>(kHex[byte & 0x0F]));
-    }
+void WriteZpl(const DotImage& image, const EncodeOptions& options, Stream& out) {
+  PutText(out, GraphicHead(image, options));
+  switch (options.compression) {
+    case ZplCompression::kNone: AppendHexRows(image, out); break;
+    case ZplCompression::kAcs: AppendAcsRows(image, out); break;
+    case ZplCompression::kZ64: AppendZ64(image, out); break;
   }
-  out.insert(out.end(), kLabelTail, kLabelTail + kLabelTailBytes);
+  PutText(out, GraphicTail(options));
+}
+
+void WriteZplRecall(const EncodeOptions& options, Stream& out) {
+  // ^XG: the stored graphic at magnification 1 both ways.
+  const std::string field = "^XG" + options.graphicName + ",1,1^FS";
+  PutText(out, options.fragment ? field : "^XA^FO0,0" + field + "^XZ");
 }
 
 }  // namespace dedovezir::printer

@@ -2,8 +2,11 @@
 // over random pictures, sizes around each band and strip boundary, and both colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printer/printer_encoder.h"
@@ -49,31 +52,114 @@ std::vector<uint8_t> Printed(const std::vector<uint8_t>& plane, uint32_t width, 
   return {};
 }
 
+// A format with options by name, as front ends give them.
+struct Variant {
+  const char* format;
+  std::vector<std::pair<const char*, const char*>> options;
+};
+
+const Variant kVariants[] = {
+    {"escpos-raster", {}},
+    {"escpos-raster", {{"band-rows", "1"}}},
+    {"escpos-raster", {{"band-rows", "100"}}},
+    {"escpos-column", {}},
+    {"escpos-graphics", {}},
+    {"escpos-nv", {}},
+    {"star-line", {}},
+    {"star-raster", {}},
+    {"zpl", {}},
+    {"zpl", {{"compression", "acs"}}},
+    {"zpl", {{"compression", "z64"}}},
+    {"zpl", {{"compression", "acs"}, {"fragment", "on"}}},
+    {"zpl", {{"label-size", "on"}}},
+    {"zpl", {{"compression", "acs"}, {"graphic-name", "E:LOGO"}}},
+    {"zpl", {{"compression", "z64"}, {"graphic-name", "LOGO2.GRF"}}},
+    {"tspl", {}},
+    {"tspl", {{"dpi", "300"}, {"fragment", "on"}}},
+    {"epl2", {}},
+    {"epl2", {{"fragment", "on"}}},
+    {"cpcl", {}},
+    {"cpcl", {{"cpcl-form", "binary"}}},
+    {"cpcl", {{"cpcl-form", "binary"}, {"fragment", "on"}, {"dpi", "600"}}},
+};
+
+printer::EncodeOptions OptionsOf(const Variant& variant) {
+  printer::EncodeOptions options;
+  options.format = printer::FindFormat(variant.format);
+  for (const auto& [name, value] : variant.options) {
+    EXPECT_EQ(printer::SetOption(options, *printer::FindOption(name), value), "");
+  }
+  return options;
+}
+
+std::string NameOf(const Variant& variant) {
+  std::string name = variant.format;
+  for (const auto& [option, value] : variant.options) {
+    name += std::string(" ") + option + "=" + value;
+  }
+  return name;
+}
+
+enum class Pattern { kRandom, kWhite, kBlack, kRuns };
+
+// Random dots, or long runs of each colour that ACS counts, or a blank or full picture.
+DotPlanes PictureOf(Pattern pattern, uint32_t width, uint32_t height, bool twoColor,
+                    std::mt19937& random) {
+  DotPlanes picture = RandomPicture(width, height, twoColor, random);
+  if (pattern == Pattern::kWhite || pattern == Pattern::kBlack) {
+    std::fill(picture.first.begin(), picture.first.end(), pattern == Pattern::kBlack ? 0xFF : 0);
+    std::fill(picture.second.begin(), picture.second.end(), 0);
+  } else if (pattern == Pattern::kRuns) {
+    std::uniform_int_distribution<int> run(1, 500);
+    uint8_t byte = 0;
+    int left = 0;
+    for (uint8_t& b : picture.first) {
+      if (left-- <= 0) {
+        left = run(random);
+        byte = byte == 0 ? 0xFF : 0;
+      }
+      b = byte;
+    }
+    if (twoColor) {
+      for (size_t i = 0; i < picture.second.size(); ++i) picture.second[i] &= ~picture.first[i];
+    }
+  }
+  return picture;
+}
+
 struct Case {
-  Format format;
+  const Variant* variant;
   uint32_t width;
   uint32_t height;
   bool twoColor;
+  Pattern pattern;
 };
 
 std::string Name(const Case& c) {
-  return std::string(c.format->name) + " " + std::to_string(c.width) + "x" +
-         std::to_string(c.height) + (c.twoColor ? " two colours" : "");
+  return NameOf(*c.variant) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+         (c.twoColor ? " two colours" : "") + " pattern " +
+         std::to_string(static_cast<int>(c.pattern));
 }
 
-std::vector<Case> Cases() {
+std::vector<Case> Cases(const Variant& variant) {
   std::vector<Case> cases;
-  const uint32_t widths[] = {1, 7, 8, 9, 17, 384, 577};
-  // Heights around 24-row strips, 255-row raster bands and 831/1662-row graphics bands.
-  const uint32_t heights[] = {1, 23, 24, 25, 255, 256, 510, 831, 832, 1662, 1663, 3325};
-  for (const printer::FormatRow& row : printer::Formats()) {
-    const Format format = &row;
+  const uint32_t widths[] = {1, 7, 8, 9, 17, 383, 384, 570, 576, 577, 812};
+  // Heights around 24-row strips, 100- and 255-row raster bands and 831/1662-row graphics
+  // bands.
+  const uint32_t heights[] = {1,   23,  24,  25,  99,   100,  101, 255,
+                              256, 510, 831, 832, 1662, 1663, 3325};
+  {
+    const Format format = printer::FindFormat(variant.format);
     for (bool twoColor : {false, true}) {
       if (twoColor && !format->twoColors) continue;
       for (uint32_t width : widths) {
         for (uint32_t height : heights) {
-          if (printer::CheckFits(format, width, height, twoColor)) {
-            cases.push_back({format, width, height, twoColor});
+          if (!printer::CheckFits(format, width, height, twoColor)) continue;
+          cases.push_back({&variant, width, height, twoColor, Pattern::kRandom});
+          if (height == 1 || height == 25 || height == 256) {
+            for (Pattern pattern : {Pattern::kWhite, Pattern::kBlack, Pattern::kRuns}) {
+              cases.push_back({&variant, width, height, twoColor, pattern});
+            }
           }
         }
       }
@@ -82,20 +168,58 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-TEST(PrinterRoundTrip, EveryFormatReadsBackAsTheEncodedPicture) {
+TEST(PrinterRoundTrip, EveryFormatHasVariants) {
+  for (const printer::FormatRow& row : printer::Formats()) {
+    bool found = false;
+    for (const Variant& variant : kVariants) found = found || variant.format == std::string(row.name);
+    EXPECT_TRUE(found) << row.name;
+  }
+}
+
+class PrinterRoundTripOf : public testing::TestWithParam<const Variant*> {};
+
+// Each variant on its own, so that they run side by side.
+TEST_P(PrinterRoundTripOf, AnyPictureReadsBackAsTheEncodedPicture) {
   std::mt19937 random(20261224);
-  for (const Case& c : Cases()) {
+  for (const Case& c : Cases(*GetParam())) {
     SCOPED_TRACE(Name(c));
-    const DotPlanes picture = RandomPicture(c.width, c.height, c.twoColor, random);
-    const printer::Encoded encoded = printer::Encode(picture.View(), {c.format});
+    const printer::EncodeOptions options = OptionsOf(*c.variant);
+    if (options.compression == printer::ZplCompression::kZ64 && !printer::HasZ64()) continue;
+    const DotPlanes picture = PictureOf(c.pattern, c.width, c.height, c.twoColor, random);
+    const printer::Encoded encoded = printer::Encode(picture.View(), options);
     ASSERT_TRUE(encoded) << encoded.message;
-    const ReadPicture read = CropTo(ReadStream(c.format, encoded.bytes), c.width, c.height);
+    EXPECT_LE(encoded.bytes.size(), options.format->streamSize(picture.View(), options));
+    const ReadPicture whole = ReadStream(options.format, encoded.bytes, c.width);
+    ASSERT_EQ(whole.error, "");
+    EXPECT_EQ(whole.fragment, options.fragment);
+    EXPECT_EQ(whole.graphicName, options.graphicName);
+    EXPECT_EQ(whole.labelWidth, options.labelSize || (options.format->name == std::string("epl2") &&
+                                                      !options.fragment)
+                                    ? c.width
+                                    : 0u);
+    EXPECT_EQ(whole.labelLength, options.labelSize ? c.height : 0u);
+    const ReadPicture read = CropTo(whole, c.width, c.height);
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(Printed(read.first, c.width, c.height), Printed(picture.first, c.width, c.height));
     EXPECT_EQ(Printed(read.second, c.width, c.height),
               Printed(picture.second, c.width, c.height));
   }
 }
+
+std::vector<const Variant*> AllVariants() {
+  std::vector<const Variant*> all;
+  for (const Variant& variant : kVariants) all.push_back(&variant);
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PrinterRoundTripOf, testing::ValuesIn(AllVariants()),
+                         [](const testing::TestParamInfo<const Variant*>& param) {
+                           std::string name;
+                           for (const char c : NameOf(*param.param)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
 
 // Band sizes: raster at most 255 rows, graphics 1662 (one colour) or 831 (two), each band
 // as tall as it may be but the last; NV one definition.
@@ -105,11 +229,16 @@ TEST(PrinterRoundTrip, BandsAreAsTallAsTheFormatAllows) {
     bool twoColor;
     uint32_t height;
     std::vector<uint32_t> bands;
+    uint32_t bandRows = printer::kDefaultBandRows;
   };
   const BandCase cases[] = {
       {printer::FindFormat("escpos-raster"), false, 255, {255}},
       {printer::FindFormat("escpos-raster"), false, 256, {255, 1}},
       {printer::FindFormat("escpos-raster"), false, 600, {255, 255, 90}},
+      {printer::FindFormat("escpos-raster"), false, 250, {100, 100, 50}, 100},
+      {printer::FindFormat("escpos-raster"), false, 3, {1, 1, 1}, 1},
+      {printer::FindFormat("escpos-raster"), false, 254, {254}, 254},
+      {printer::FindFormat("star-raster"), false, 3, {1, 1, 1}},
       {printer::FindFormat("escpos-graphics"), false, 1662, {1662}},
       {printer::FindFormat("escpos-graphics"), false, 1663, {1662, 1}},
       {printer::FindFormat("escpos-graphics"), true, 831, {831}},
@@ -122,7 +251,9 @@ TEST(PrinterRoundTrip, BandsAreAsTallAsTheFormatAllows) {
   for (const BandCase& c : cases) {
     SCOPED_TRACE(std::string(c.format->name) + " " + std::to_string(c.height));
     const DotPlanes picture = RandomPicture(16, c.height, c.twoColor, random);
-    const printer::Encoded encoded = printer::Encode(picture.View(), {c.format});
+    printer::EncodeOptions options{c.format};
+    options.bandRows = c.bandRows;
+    const printer::Encoded encoded = printer::Encode(picture.View(), options);
     ASSERT_TRUE(encoded) << encoded.message;
     EXPECT_EQ(ReadStream(c.format, encoded.bytes).bands, c.bands);
   }

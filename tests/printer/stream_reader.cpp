@@ -2,6 +2,11 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+
+#ifdef DEDOVEZIR_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace dedovezir::test {
 namespace {
@@ -46,6 +51,18 @@ class Cursor {
                              bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
     at_ += static_cast<size_t>(count);
     return out;
+  }
+  // Takes `text` when the stream goes on with it.
+  bool Skip(std::string_view text) {
+    if (Left() < text.size() ||
+        std::memcmp(bytes_.data() + at_, text.data(), text.size()) != 0) {
+      return false;
+    }
+    at_ += text.size();
+    return true;
+  }
+  void ExpectText(std::string_view text) {
+    if (!Skip(text)) throw std::runtime_error("expected " + std::string(text));
   }
   std::string Text(char until) {
     std::string out;
@@ -216,36 +233,258 @@ uint64_t ReadNumber(Cursor& in, char until) {
   return std::stoull(text);
 }
 
-void ReadZpl(Cursor& in, ReadPicture& out) {
-  const std::string head = "^XA^FO0,0^GFA,";
-  for (char c : head) in.Expect({static_cast<uint8_t>(c)}, "^XA^FO0,0^GFA,");
-  const uint64_t total = ReadNumber(in, ',');
-  const uint64_t field = ReadNumber(in, ',');
-  const uint64_t rowBytes = ReadNumber(in, ',');
-  if (total != field || rowBytes == 0 || total % rowBytes != 0) {
-    throw std::runtime_error("^GF counts do not agree");
+int HexDigit(char c) {
+  const char* digits = "0123456789ABCDEF";
+  const char* at = std::strchr(digits, c);
+  if (c == '\0' || at == nullptr) throw std::runtime_error("not upper-case hexadecimal");
+  return static_cast<int>(at - digits);
+}
+
+void AppendHex(const std::string& digits, std::vector<uint8_t>& plane) {
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    plane.push_back(static_cast<uint8_t>(HexDigit(digits[i]) << 4 | HexDigit(digits[i + 1])));
   }
-  for (uint64_t i = 0; i < total; ++i) {
-    uint8_t byte = 0;
-    for (int half = 0; half < 2; ++half) {
+}
+
+// ACS: a repeat count (G-Y 1-19, g-z 20-400 in twenties) before a digit; ',' the rest of the
+// row 0, '!' the rest F, ':' the row above again. No run goes past its row.
+void ReadAcs(Cursor& in, uint64_t total, uint64_t rowBytes, std::vector<uint8_t>& plane) {
+  std::string above;
+  for (uint64_t y = 0; y < total / rowBytes; ++y) {
+    std::string row;
+    uint64_t count = 0;
+    while (row.size() < 2 * rowBytes) {
       const char c = static_cast<char>(in.Byte());
-      const char* digits = "0123456789ABCDEF";
-      const char* at = std::strchr(digits, c);
-      if (c == '\0' || at == nullptr) throw std::runtime_error("not upper-case hexadecimal");
-      byte = static_cast<uint8_t>(byte << 4 | (at - digits));
+      if (c >= 'G' && c <= 'Y') {
+        count += static_cast<uint64_t>(c - 'G' + 1);
+      } else if (c >= 'g' && c <= 'z') {
+        count += 20 * static_cast<uint64_t>(c - 'g' + 1);
+      } else if (c == ',' || c == '!') {
+        if (count != 0) throw std::runtime_error("a count before , or !");
+        row.resize(2 * rowBytes, c == ',' ? '0' : 'F');
+      } else if (c == ':') {
+        if (y == 0 || !row.empty() || count != 0) throw std::runtime_error(": not at a row's start");
+        row = above;
+      } else {
+        HexDigit(c);
+        const uint64_t run = count == 0 ? 1 : count;
+        if (row.size() + run > 2 * rowBytes) throw std::runtime_error("a run past its row");
+        row.append(static_cast<size_t>(run), c);
+        count = 0;
+      }
     }
-    out.first.push_back(byte);
+    AppendHex(row, plane);
+    above = row;
   }
-  for (char c : std::string("^FS^XZ")) in.Expect({static_cast<uint8_t>(c)}, "^FS^XZ");
-  if (!in.AtEnd()) throw std::runtime_error("bytes after ^XZ");
+}
+
+// The reader's own CRC-16 (polynomial 0x1021, start 0), bit by bit.
+uint16_t Crc(const std::string& text) {
+  uint16_t crc = 0;
+  for (const char c : text) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool in = ((static_cast<uint8_t>(c) >> bit) & 1) != 0;
+      const bool top = (crc & 0x8000) != 0;
+      crc = static_cast<uint16_t>(crc << 1);
+      if (in != top) crc ^= 0x1021;
+    }
+  }
+  return crc;
+}
+
+std::vector<uint8_t> FromBase64(const std::string& text) {
+  const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (text.size() % 4 != 0) throw std::runtime_error("base64 not in groups of four");
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t v = 0;
+    int pad = 0;
+    for (size_t j = 0; j < 4; ++j) {
+      const char c = text[i + j];
+      size_t at = alphabet.find(c);
+      if (c == '=' && i + 4 == text.size() && j >= 2) {
+        ++pad;
+        at = 0;
+      } else if (at == std::string::npos || pad > 0) {
+        throw std::runtime_error("not base64");
+      }
+      v = v << 6 | static_cast<uint32_t>(at);
+    }
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    if (pad < 2) out.push_back(static_cast<uint8_t>(v >> 8));
+    if (pad < 1) out.push_back(static_cast<uint8_t>(v));
+  }
+  return out;
+}
+
+// :Z64: base64 of a zlib stream : four upper-case hexadecimal digits of its CRC.
+void ReadZ64(Cursor& in, uint64_t total, std::vector<uint8_t>& plane) {
+  in.ExpectText(":Z64:");
+  const std::string text = in.Text(':');
+  uint32_t crc = 0;
+  for (int i = 0; i < 4; ++i) crc = crc << 4 | static_cast<uint32_t>(HexDigit(static_cast<char>(in.Byte())));
+  if (crc != Crc(text)) throw std::runtime_error("the Z64 CRC is not that of its base64 text");
+  const std::vector<uint8_t> deflated = FromBase64(text);
+#ifdef DEDOVEZIR_HAVE_ZLIB
+  std::vector<uint8_t> rows(static_cast<size_t>(total) + 1);
+  uLongf size = static_cast<uLongf>(rows.size());
+  if (uncompress(rows.data(), &size, deflated.data(), static_cast<uLong>(deflated.size())) != Z_OK ||
+      size != total) {
+    throw std::runtime_error("the Z64 data does not inflate to the graphic's bytes");
+  }
+  rows.resize(size);
+  AppendRows(plane, rows);
+#else
+  (void)total;
+  (void)plane;
+  throw std::runtime_error("no zlib to inflate Z64 data");
+#endif
+}
+
+// The graphic's data, `total` bytes of rows: hexadecimal, ACS or Z64.
+void ReadGraphicData(Cursor& in, uint64_t total, uint64_t rowBytes, std::vector<uint8_t>& plane) {
+  if (in.Peek({':', 'Z', '6', '4', ':'})) {
+    ReadZ64(in, total, plane);
+    return;
+  }
+  ReadAcs(in, total, rowBytes, plane);
+}
+
+void ReadZpl(Cursor& in, ReadPicture& out) {
+  uint64_t total = 0;
+  uint64_t rowBytes = 0;
+  bool label = false;
+  if (in.Skip("~DG")) {
+    out.graphicName = in.Text(',');
+    total = ReadNumber(in, ',');
+    rowBytes = ReadNumber(in, ',');
+  } else {
+    label = in.Skip("^XA");
+    out.fragment = !label;
+    if (label && in.Skip("^PW")) {
+      out.labelWidth = static_cast<uint32_t>(ReadNumber(in, '^'));
+      in.ExpectText("LL");
+      out.labelLength = static_cast<uint32_t>(ReadNumber(in, '^'));
+      in.ExpectText("FO0,0");
+    } else if (label) {
+      in.ExpectText("^FO0,0");
+    }
+    in.ExpectText("^GFA,");
+    total = ReadNumber(in, ',');
+    const uint64_t field = ReadNumber(in, ',');
+    rowBytes = ReadNumber(in, ',');
+    if (total != field) throw std::runtime_error("^GF counts do not agree");
+  }
+  if (rowBytes == 0 || total % rowBytes != 0) throw std::runtime_error("graphic counts do not agree");
+  ReadGraphicData(in, total, rowBytes, out.first);
+  if (out.graphicName.empty()) in.ExpectText(label ? "^FS^XZ" : "^FS");
+  if (!in.AtEnd()) throw std::runtime_error("bytes after the graphic");
   out.width = static_cast<uint32_t>(rowBytes * 8);
   out.height = static_cast<uint32_t>(total / rowBytes);
   out.bands.push_back(out.height);
 }
 
+// Rows in which a 0 bit prints: flipped back, every padding bit checked to print nothing.
+void AppendFlipped(const std::vector<uint8_t>& rows, uint64_t rowBytes, uint32_t width,
+                   std::vector<uint8_t>& plane) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>(~rows[i]);
+    if (i % rowBytes == rowBytes - 1 && width % 8 != 0 &&
+        (byte & (0xFF >> (width % 8))) != 0) {
+      throw std::runtime_error("a padding bit prints");
+    }
+    plane.push_back(byte);
+  }
+}
+
+// SIZE w mm,h mm / GAP 3 mm,0 mm / CLS / BITMAP 0,0,bytes,rows,0,data / PRINT 1, each line
+// ended by CR LF; a fragment is the BITMAP line alone.
+void ReadTspl(Cursor& in, ReadPicture& out, uint32_t width) {
+  const bool label = in.Skip("SIZE ");
+  out.fragment = !label;
+  if (label) {
+    in.Text('\n');
+    in.ExpectText("GAP 3 mm,0 mm\r\nCLS\r\n");
+  }
+  in.ExpectText("BITMAP 0,0,");
+  const uint64_t rowBytes = ReadNumber(in, ',');
+  const uint64_t rows = ReadNumber(in, ',');
+  in.ExpectText("0,");
+  AppendFlipped(in.Take(rowBytes * rows), rowBytes, width, out.first);
+  in.ExpectText(label ? "\r\nPRINT 1\r\n" : "\r\n");
+  if (!in.AtEnd()) throw std::runtime_error("bytes after the label");
+  out.width = static_cast<uint32_t>(rowBytes * 8);
+  out.height = static_cast<uint32_t>(rows);
+  out.bands.push_back(out.height);
+}
+
+// N / q width / GW0,0,bytes,rows,data / P1, each line ended by LF; a fragment is GW alone.
+void ReadEpl2(Cursor& in, ReadPicture& out, uint32_t width) {
+  const bool label = in.Skip("N\nq");
+  out.fragment = !label;
+  if (label) out.labelWidth = static_cast<uint32_t>(ReadNumber(in, '\n'));
+  in.ExpectText("GW0,0,");
+  const uint64_t rowBytes = ReadNumber(in, ',');
+  const uint64_t rows = ReadNumber(in, ',');
+  AppendFlipped(in.Take(rowBytes * rows), rowBytes, width, out.first);
+  in.ExpectText(label ? "\nP1\n" : "\n");
+  if (!in.AtEnd()) throw std::runtime_error("bytes after the label");
+  out.width = static_cast<uint32_t>(rowBytes * 8);
+  out.height = static_cast<uint32_t>(rows);
+  out.bands.push_back(out.height);
+}
+
+// ! 0 dpi dpi rows 1 / EG or CG bytes rows 0 0 data / PRINT, each line ended by CR LF; a
+// fragment is the graphic line alone.
+void ReadCpcl(Cursor& in, ReadPicture& out) {
+  const bool label = in.Skip("! 0 ");
+  out.fragment = !label;
+  uint64_t labelRows = 0;
+  if (label) {
+    const uint64_t dpi = ReadNumber(in, ' ');
+    if (ReadNumber(in, ' ') != dpi) throw std::runtime_error("two resolutions");
+    labelRows = ReadNumber(in, ' ');
+    in.ExpectText("1\r\n");
+  }
+  const bool hex = in.Skip("EG ");
+  if (!hex) in.ExpectText("CG ");
+  const uint64_t rowBytes = ReadNumber(in, ' ');
+  const uint64_t rows = ReadNumber(in, ' ');
+  in.ExpectText("0 0 ");
+  if (label && labelRows != rows) throw std::runtime_error("the label's height is not the graphic's");
+  if (hex) {
+    std::string digits;
+    for (uint64_t i = 0; i < 2 * rowBytes * rows; ++i) digits += static_cast<char>(in.Byte());
+    AppendHex(digits, out.first);
+  } else {
+    AppendRows(out.first, in.Take(rowBytes * rows));
+  }
+  in.ExpectText(label ? "\r\nPRINT\r\n" : "\r\n");
+  if (!in.AtEnd()) throw std::runtime_error("bytes after the label");
+  out.width = static_cast<uint32_t>(rowBytes * 8);
+  out.height = static_cast<uint32_t>(rows);
+  out.bands.push_back(out.height);
+}
+
+// ESC * r A, then b nL nH + row for every dot row, then ESC * r B.
+void ReadStarRaster(Cursor& in, ReadPicture& out) {
+  in.Expect({0x1B, 0x2A, 0x72, 0x41}, "ESC * r A");
+  while (!in.Peek({0x1B, 0x2A, 0x72, 0x42})) {
+    in.Expect({0x62}, "b");
+    const uint32_t n = in.U16();
+    SetWidth(out, n * 8);
+    AppendRows(out.first, in.Take(n));
+    out.bands.push_back(1);
+    out.height += 1;
+  }
+  in.Take(4);
+  if (!in.AtEnd()) throw std::runtime_error("bytes after ESC * r B");
+}
+
 }  // namespace
 
-ReadPicture ReadStream(Format format, const std::vector<uint8_t>& bytes) {
+ReadPicture ReadStream(Format format, const std::vector<uint8_t>& bytes, uint32_t width) {
   ReadPicture out;
   Cursor in(bytes);
   try {
@@ -262,6 +501,14 @@ ReadPicture ReadStream(Format format, const std::vector<uint8_t>& bytes) {
       ReadNv(in, out);
     } else if (name == "zpl") {
       ReadZpl(in, out);
+    } else if (name == "star-raster") {
+      ReadStarRaster(in, out);
+    } else if (name == "tspl") {
+      ReadTspl(in, out, width);
+    } else if (name == "epl2") {
+      ReadEpl2(in, out, width);
+    } else if (name == "cpcl") {
+      ReadCpcl(in, out);
     } else {
       throw std::runtime_error("no reader for " + std::string(name));
     }

@@ -18,10 +18,19 @@ struct ReadPicture {
   std::vector<uint8_t> second;  // empty when no command names the second colour
   std::vector<uint32_t> bands;  // rows of each command (band, strip or definition)
   std::vector<uint8_t> colors;  // the colour code of every plane command, in order
+  // Label languages: the graphic command without the label around it; ZPL: the name it is
+  // stored under (~DG), and the label's ^PW and ^LL where it has them.
+  bool fragment = false;
+  std::string graphicName;
+  uint32_t labelWidth = 0;
+  uint32_t labelLength = 0;
   std::string error;            // empty when the stream parsed
 };
 
-ReadPicture ReadStream(printer::Format format, const std::vector<uint8_t>& bytes);
+// `width`: the picture's dots across, for the formats in which a 0 bit prints, whose padding
+// bits past it are checked to print nothing (0: not checked).
+ReadPicture ReadStream(printer::Format format, const std::vector<uint8_t>& bytes,
+                       uint32_t width = 0);
 
 // The picture `read` cut to width x height; an error when it has dots outside that area.
 ReadPicture CropTo(const ReadPicture& read, uint32_t width, uint32_t height);
