@@ -27,7 +27,8 @@ if(WIN32)
   # One archive with every component.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 
-  install(FILES ${DEDOVEZIR_DOCS} DESTINATION . COMPONENT Documentation)
+  install(FILES ${DEDOVEZIR_DOCS} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION .
+          COMPONENT Documentation)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/api.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/windows.md
           DESTINATION docs COMPONENT Documentation)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/images DESTINATION docs
@@ -92,6 +93,18 @@ else()
       "logoimg converts, resizes, brightens and colour-keys bitmap and PNG\n"
       "pictures into the 1-bit and 8-bit logo bitmaps that receipt and label\n"
       "printers take. It carries the DEDOVEZIR library's code itself.")
+
+  # Each package's copyright file, in Debian's machine-readable form; the tool's names the
+  # libraries it reads PNG files with. Packages only, as the changelog below.
+  foreach(pair "Runtime;${DEDOVEZIR_DEB_LIB};copyright" "Development;libdedovezir-dev;copyright"
+               "Tools;logoimg;copyright-logoimg")
+    list(GET pair 0 component)
+    list(GET pair 1 package)
+    list(GET pair 2 file)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/${file}
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} RENAME copyright
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endforeach()
 
   # Each package's changelog, in Debian's form, from the newest section of CHANGELOG.md.
   # Excluded from a plain `cmake --install`: only the packages, which install component by

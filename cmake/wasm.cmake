@@ -58,7 +58,27 @@ set(DEDOVEZIR_WEB_FILES
   ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/package.json
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.css
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.mjs)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/preview.mjs
+  ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 include(${CMAKE_CURRENT_LIST_DIR}/copy_files.cmake)
 dedovezir_copy_files(dedovezir_web ${DEDOVEZIR_WEB_DIR} ${DEDOVEZIR_WEB_FILES})
 add_dependencies(dedovezir_web dedovezir_wasm)
+
+# The licences of the code compiled into the module travel with it, beside the project's.
+set(DEDOVEZIR_WEB_LICENSES "")
+foreach(pair "libspng.txt;${DEDOVEZIR_SPNG_SOURCE_DIR}" "zlib.txt;${DEDOVEZIR_ZLIB_SOURCE_DIR}")
+  list(GET pair 0 name)
+  list(LENGTH pair parts)
+  if(parts LESS 2)
+    continue()
+  endif()
+  list(GET pair 1 tree)
+  if(EXISTS ${tree}/LICENSE)
+    add_custom_command(OUTPUT ${DEDOVEZIR_WEB_DIR}/licenses/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${tree}/LICENSE
+                               ${DEDOVEZIR_WEB_DIR}/licenses/${name}
+                       DEPENDS ${tree}/LICENSE VERBATIM)
+    list(APPEND DEDOVEZIR_WEB_LICENSES ${DEDOVEZIR_WEB_DIR}/licenses/${name})
+  endif()
+endforeach()
+add_custom_target(dedovezir_web_licenses ALL DEPENDS ${DEDOVEZIR_WEB_LICENSES})
