@@ -124,3 +124,17 @@ def layout(name, width, height, seed=1):
 def over_white(channel, alpha):
     """A channel laid over white, rounded to nearest."""
     return (channel * alpha + 255 * (255 - alpha) + 127) // 255
+
+
+def bgra32_alpha(rows, info_size=56, top_down=False):
+    """A 32-bit bitmap of (r, g, b, a) rows given top row first, with its colour masks and its
+    alpha mask in an information header of `info_size` bytes (56 or more)."""
+    height, width = len(rows), len(rows[0])
+    ordered = rows if top_down else list(reversed(rows))
+    data = b"".join(bytes((b, g, r, a)) for row in ordered for r, g, b, a in row)
+    info = struct.pack("<IiiHHIIiiII", info_size, width, -height if top_down else height, 1, 32,
+                       3, len(data), 0, 0, 0, 0)
+    info += struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    info += bytes(info_size - len(info))
+    offset = 14 + info_size
+    return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + data

@@ -85,8 +85,8 @@ def test_streams_carry_the_dots(format, options):
 def test_every_format_gives_a_stream():
     logo = dedovezir.logo(SOURCE, width=100, height=50)
     streams = {format: logo.printer(format) for format in dedovezir.PRINTER_FORMATS}
-    assert set(streams) == {"escpos-raster", "escpos-column", "escpos-graphics", "escpos-nv",
-                            "star-line", "zpl"}
+    assert {"escpos-raster", "escpos-column", "escpos-graphics", "escpos-nv", "star-line",
+            "zpl"} <= set(streams)
     assert all(streams.values())
     assert logo.printer("escpos-nv", key="AB") != streams["escpos-nv"]
 

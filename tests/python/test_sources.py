@@ -11,7 +11,7 @@ import pytest
 from PIL import Image
 
 import dedovezir
-from bitmaps import layout, over_white, picture, rgb24
+from bitmaps import bgra32_alpha, layout, over_white, picture, rgb24
 
 WIDTH, HEIGHT = 37, 23
 OPTIONS = dict(width=50, height=30, colors=("red", "black"), halftone="diffusion")
@@ -69,7 +69,9 @@ def test_rgb_sources(source, rows):
     lambda: RGBA_ARRAY,
     lambda: Image.fromarray(RGBA_ARRAY, "RGBA"),
     lambda: png_bytes(Image.fromarray(RGBA_ARRAY, "RGBA")),
-], ids=["array", "pil-rgba", "png-rgba"])
+    lambda: bgra32_alpha(RGBA_ROWS),
+    lambda: bgra32_alpha(RGBA_ROWS, info_size=124, top_down=True),
+], ids=["array", "pil-rgba", "png-rgba", "bmp-alpha", "bmp-alpha-top-down"])
 def test_rgba_sources_lie_over_white(make):
     assert dedovezir.logo(make(), **OPTIONS).bmp == expected(flattened(RGBA_ROWS))
 

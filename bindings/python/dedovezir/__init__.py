@@ -99,8 +99,9 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
 
     ``brightness``: 1 to 5; 1 and 2 lighten the mid-tones, 3 leaves them, 4 and 5 darken.
 
-    ``max_pixels``: a source file whose picture has more pixels raises ``FormatError``
-    before it is decoded (``logoimg --max-pixels``; default ``DEFAULT_MAX_PIXELS``).
+    ``max_pixels``: a source whose picture has more pixels (a file by its header, an array
+    by its shape, a Pillow image by its size) raises ``FormatError`` before it is decoded or
+    its pixels gathered (``logoimg --max-pixels``; default ``DEFAULT_MAX_PIXELS``).
     """
     width = _side("width", width, False)
     height = _side("height", height, False)

@@ -46,7 +46,7 @@ def _checked_int(name: str, value: Any, limits: Tuple[int, int]) -> int:
     if not limits[0] <= value <= limits[1]:
         raise ValueError(f"{name} must fit a {'signed' if limits[0] else 'unsigned'} "
                          f"32-bit field, not {value}")
-    return value
+    return int(value)
 
 
 def _record_of(record: Union[LogoImgParam, Mapping[str, Any], None]) -> Optional[LogoImgParam]:
@@ -61,18 +61,9 @@ def _record_of(record: Union[LogoImgParam, Mapping[str, Any], None]) -> Optional
 
 
 def _colors_read(export: str, record: LogoImgParam) -> int:
-    """How many entries of ``colors`` the export may read for this record: a C array shorter
-    than that would be read past its end."""
-    if record.colorCount <= 0:
-        return 0
-    if export == "QORLogoImgProc":
-        return 1 if record.colorCount == 1 else 2
-    if export == "QORLogoImgExtractPix":
-        if record.pixelFormat == 2:
-            return 1
-        if record.pixelFormat == 256:
-            return 2 if record.colorCount >= 2 else 1
-    return 0
+    """How many entries of ``colors`` the export reads for this record, as the host counts
+    them: a C array shorter than that would be read past its end."""
+    return _native.colors_read(COMMANDS[export], record.colorCount, record.pixelFormat)
 
 
 def _fields_of(export: str, record: LogoImgParam) -> Tuple[Any, ...]:

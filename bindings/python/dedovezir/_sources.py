@@ -1,7 +1,7 @@
 """Sources: whatever the caller hands over, opened by the host as a source for one command.
-Paths and file bytes are recognised by their content, never by a file name, and weighed
-against the pixel guard before anything is decoded; Pillow images and NumPy arrays give their
-pixels."""
+Paths and file bytes are recognised by their content, never by a file name; Pillow images and
+NumPy arrays give their pixels. Every source is weighed against the pixel guard before
+anything is decoded or gathered."""
 
 from __future__ import annotations
 
@@ -43,16 +43,18 @@ def _is_instance_of(value: Any, module: str, name: str) -> bool:
     return loaded is not None and isinstance(value, getattr(loaded, name))
 
 
-def _pixels(width: int, height: int, gather: Any, channels: int) -> _native.Source:
-    """A picture's pixels as a source. The size is checked before `gather()` collects the
-    pixels: a broadcast view may claim far more than memory holds."""
+def _pixels(width: int, height: int, gather: Any, channels: int,
+            limit: int) -> _native.Source:
+    """A picture's pixels as a source. The size is weighed against the pixel guard and checked
+    to make a bitmap before `gather()` collects the pixels: a broadcast view may claim far
+    more than memory holds."""
     if not (0 <= width <= UINT32[1] and 0 <= height <= UINT32[1]):
         raise ValueError(f"source: a {width} x {height} picture has sides beyond 32 bits")
-    _native.check_pixels_size(width, height)
-    return _native.Source.from_pixels(width, height, gather(), channels)
+    _native.check_pixels(width, height, limit)
+    return _native.Source.from_pixels(width, height, gather(), channels, limit)
 
 
-def _from_array(array: "numpy.ndarray") -> _native.Source:
+def _from_array(array: "numpy.ndarray", limit: int) -> _native.Source:
     np = sys.modules["numpy"]
     if array.ndim != 3 or array.shape[2] not in (3, 4):
         raise ValueError("source: an array must be H x W x 3 (RGB) or H x W x 4 (RGBA), "
@@ -61,15 +63,15 @@ def _from_array(array: "numpy.ndarray") -> _native.Source:
         raise TypeError(f"source: an array must have dtype uint8, not {array.dtype}")
     height, width, channels = array.shape
     # A C-contiguous array is read where it is; any other is gathered first.
-    return _pixels(width, height, lambda: np.ascontiguousarray(array), channels)
+    return _pixels(width, height, lambda: np.ascontiguousarray(array), channels, limit)
 
 
-def _from_pil(image: "PIL.Image.Image") -> _native.Source:
+def _from_pil(image: "PIL.Image.Image", limit: int) -> _native.Source:
     width, height = image.size
     if "A" in image.getbands() or "a" in image.getbands() or "transparency" in image.info:
-        return _pixels(width, height, lambda: image.convert("RGBA").tobytes(), 4)
+        return _pixels(width, height, lambda: image.convert("RGBA").tobytes(), 4, limit)
     return _pixels(width, height, lambda: (image if image.mode == "RGB" else
-                                           image.convert("RGB")).tobytes(), 3)
+                                           image.convert("RGB")).tobytes(), 3, limit)
 
 
 def file_bytes(data: Union[bytes, bytearray, memoryview]) -> Union[bytes, bytearray,
@@ -89,8 +91,8 @@ def open_source(source: SourceType, max_pixels: Any) -> _native.Source:
     if isinstance(source, (bytes, bytearray, memoryview)):
         return _native.Source.open(file_bytes(source), b"", limit)
     if _is_instance_of(source, "PIL.Image", "Image"):
-        return _from_pil(source)
+        return _from_pil(source, limit)
     if _is_instance_of(source, "numpy", "ndarray"):
-        return _from_array(source)
+        return _from_array(source, limit)
     raise TypeError(f"source must be a path, the bytes of a {' or '.join(SOURCE_FORMATS)} file, "
                     f"a Pillow image or a NumPy array, not {type(source).__name__}")

@@ -2,7 +2,8 @@
 // every front end shares. Sources are opened, weighed and converted there, the commands and
 // the printer streams run there, and every failure arrives with the host's words. Each piece
 // of work runs with the interpreter's lock released. The package's Python files keep the
-// type checks and the Pillow and NumPy handling.
+// type checks that name the caller's arguments and the Pillow and NumPy handling; every
+// length, range and count handed over is checked here all the same, whoever calls.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -20,7 +21,9 @@
 #include "host/files.h"
 #include "host/jobs.h"
 #include "host/output.h"
+#include "host/pixel_limit.h"
 #include "host/pixel_size.h"
+#include "host/record_colors.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
 #include "host/vocabulary.h"
@@ -77,33 +80,97 @@ class BufferView {
 };
 
 // A path as the package hands it over: its UTF-16LE code units as bytes (lone surrogates
-// kept, so the platform layer refuses them as it refuses them from any host).
+// kept, so the platform layer refuses them as it refuses them from any host). An odd number
+// of bytes, or a NUL unit that would end the path early, is refused.
 std::u16string PathOf(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) {
+    throw py::value_error("a path is UTF-16LE code units: an even number of bytes, not " +
+                          std::to_string(bytes.size()));
+  }
   std::u16string path(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < path.size(); ++i) {
     path[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
                                     (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    if (path[i] == u'\0') throw py::value_error("a path cannot hold a NUL character");
   }
   return path;
 }
 
+// A whole number of Python's that must fit `T`: a bool or any other type is a TypeError, a
+// value outside T's range a ValueError; both name `what`.
+template <typename T>
+  requires(sizeof(T) == 4)
+T WholeNumber(const py::handle& value, const std::string& what) {
+  if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) {
+    throw py::type_error(what + " must be an int, not " +
+                         std::string(Py_TYPE(value.ptr())->tp_name));
+  }
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (number == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+  // Every T here is a 32-bit type, whose range a long long holds.
+  if (overflow != 0 || number < static_cast<long long>(std::numeric_limits<T>::min()) ||
+      number > static_cast<long long>(std::numeric_limits<T>::max())) {
+    throw py::value_error(what + " must fit " + (std::numeric_limits<T>::is_signed ? "a signed" :
+                                                                                     "an unsigned") +
+                          " " + std::to_string(8 * sizeof(T)) + "-bit field");
+  }
+  return static_cast<T>(number);
+}
+
+// One of the four commands; an enum value made from any other number is refused.
+host::Command CheckedCommand(host::Command command) {
+  switch (command) {
+    case host::Command::Logo:
+    case host::Command::Resize:
+    case host::Command::Brightness:
+    case host::Command::Extract:
+      return command;
+  }
+  throw py::value_error("command must be one of LOGO, RESIZE, BRIGHTNESS and EXTRACT");
+}
+
+// The pixel guard's limit: 1 or more, as every front end takes it.
+int64_t CheckedLimit(int64_t maxPixels) {
+  if (maxPixels < 1) {
+    throw py::value_error("max_pixels must be a whole number of 1 or more, not " +
+                          std::to_string(maxPixels));
+  }
+  return maxPixels;
+}
+
 // The parameter record's seven fields as the package passes them: (width, height,
-// colorCount, colors or None, halftone, brightness, pixelFormat), the colours sized by the
-// package for every entry the command reads. The record points into the colours held here.
+// colorCount, colors or None, halftone, brightness, pixelFormat), every field checked to fit
+// its C type and the colours to hold every entry that `command` reads for this record (the
+// package pads them; the record is checked here all the same). The record points into the
+// colours held here.
 class Record {
  public:
-  explicit Record(const py::tuple& fields) {
+  Record(host::Command command, const py::tuple& fields) {
     if (fields.size() != 7) throw py::value_error("a record has seven fields");
-    param_.width = fields[0].cast<int32_t>();
-    param_.height = fields[1].cast<int32_t>();
-    param_.colorCount = fields[2].cast<int32_t>();
-    if (!fields[3].is_none()) {
-      colors_ = fields[3].cast<std::vector<uint32_t>>();
-      param_.colors = colors_.data();
+    param_.width = WholeNumber<int32_t>(fields[0], "record: width");
+    param_.height = WholeNumber<int32_t>(fields[1], "record: height");
+    param_.colorCount = WholeNumber<int32_t>(fields[2], "record: colorCount");
+    param_.halftone = WholeNumber<int32_t>(fields[4], "record: halftone");
+    param_.brightness = WholeNumber<int32_t>(fields[5], "record: brightness");
+    param_.pixelFormat = WholeNumber<uint32_t>(fields[6], "record: pixelFormat");
+    const py::handle colors = fields[3];
+    if (colors.is_none()) return;
+    if (!PyList_Check(colors.ptr()) && !PyTuple_Check(colors.ptr())) {
+      throw py::type_error("record: colors must be a list of ints or None");
     }
-    param_.halftone = fields[4].cast<int32_t>();
-    param_.brightness = fields[5].cast<int32_t>();
-    param_.pixelFormat = fields[6].cast<uint32_t>();
+    const py::sequence entries = py::reinterpret_borrow<py::sequence>(colors);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      colors_.push_back(WholeNumber<uint32_t>(entries[i], "record: colors[" + std::to_string(i) + "]"));
+    }
+    const int32_t read = host::ColorsRead(command, param_);
+    if (colors_.size() < static_cast<size_t>(read)) {
+      throw py::value_error("record: colors has " + std::to_string(colors_.size()) +
+                            " entries, but the command reads " + std::to_string(read) +
+                            " with colorCount " + std::to_string(param_.colorCount) +
+                            " and pixelFormat " + std::to_string(param_.pixelFormat));
+    }
+    param_.colors = colors_.data();
   }
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
@@ -126,7 +193,7 @@ class Source {
   // The file at `path` (UTF-16LE bytes), named `name` in messages.
   static Source Read(const py::bytes& path, const std::string& name, int64_t maxPixels) {
     const std::u16string file = PathOf(path);
-    const host::SourceRules rules = RulesOf(name, maxPixels);
+    const host::SourceRules rules = RulesOf(name, CheckedLimit(maxPixels));
     host::Result<host::Source> opened = host::Failure{};
     {
       py::gil_scoped_release unlocked;
@@ -137,8 +204,8 @@ class Source {
 
   // A file's bytes, in any contiguous buffer.
   static Source Open(const py::object& file, const std::string& name, int64_t maxPixels) {
+    const host::SourceRules rules = RulesOf(name, CheckedLimit(maxPixels));
     const BufferView bytes(file);
-    const host::SourceRules rules = RulesOf(name, maxPixels);
     host::Result<host::Source> opened = host::Failure{};
     {
       py::gil_scoped_release unlocked;
@@ -148,24 +215,46 @@ class Source {
   }
 
   // Rows of `channels` bytes per pixel (red, green, blue, and alpha laid over white), top
-  // row first and packed, as Pillow's tobytes() and a C-contiguous array hold them. No pixel
-  // guard: the picture is in memory already.
+  // row first and packed, as Pillow's tobytes() and a C-contiguous array hold them. Weighed
+  // by its size before its buffer is taken, as CheckPixels weighs it; the buffer must then
+  // hold every row.
   static Source FromPixels(uint32_t width, uint32_t height, const py::object& pixels,
-                           int channels) {
+                           int channels, int64_t maxPixels) {
+    if (channels != 3 && channels != 4) {
+      throw py::value_error("channels must be 3 (RGB) or 4 (RGBA), not " +
+                            std::to_string(channels));
+    }
+    CheckPixels(width, height, maxPixels);
+    const uint64_t rowBytes = uint64_t{width} * static_cast<uint64_t>(channels);
+    if (rowBytes > std::numeric_limits<size_t>::max()) {
+      throw py::value_error("a row of " + std::to_string(rowBytes) + " bytes does not fit memory");
+    }
     const BufferView rows(pixels);
     host::Result<host::Source> opened = host::Failure{};
     {
       py::gil_scoped_release unlocked;
       host::Result<host::Output> bitmap = host::BitmapFromPixels(
-          width, height, rows.bytes(), size_t{width} * static_cast<size_t>(channels), channels);
+          width, height, rows.bytes(), static_cast<size_t>(rowBytes), channels);
       if (!bitmap) {
         opened = bitmap.failure();
       } else {
-        opened = host::OpenSource(bitmap->bytes(),
-                                  RulesOf("", std::numeric_limits<int64_t>::max()));
+        opened = host::OpenSource(bitmap->bytes(), RulesOf("", maxPixels));
       }
     }
     return Source(ValueOf(std::move(opened)));
+  }
+
+  // The checks of a host's own picture by its size alone, before any pixel is gathered: the
+  // pixel guard (FormatError with the host's words, as for a file), then a size that makes
+  // no bitmap (empty, or too large: ParamError, by option).
+  static void CheckPixels(uint32_t width, uint32_t height, int64_t maxPixels) {
+    if (std::optional<host::Failure> failure =
+            host::CheckPixelLimit(width, height, RulesOf("", CheckedLimit(maxPixels)))) {
+      Raise(std::move(*failure));
+    }
+    if (std::optional<host::Failure> failure = host::CheckPixelsSize(width, height)) {
+      Raise(std::move(*failure));
+    }
   }
 
   int32_t width() { return Held().size.width; }
@@ -173,7 +262,7 @@ class Source {
 
   // One of the four commands on the source, which it consumes; the output file's bytes.
   py::bytes Run(host::Command command, const py::tuple& fields) {
-    const Record record(fields);
+    const Record record(CheckedCommand(command), fields);
     host::Source source = std::move(Held());
     source_.reset();
     host::Result<host::Output> output = host::Failure{};
@@ -199,8 +288,9 @@ class Source {
 // a missing record): (status, output bytes or None). No status raises.
 py::tuple RunExport(host::Command command, const std::optional<py::object>& file,
                     const std::optional<py::tuple>& fields) {
+  CheckedCommand(command);
   std::optional<Record> record;
-  if (fields) record.emplace(*fields);
+  if (fields) record.emplace(command, *fields);
   std::optional<BufferView> bytes;
   if (file) bytes.emplace(*file);
   host::Result<host::Output> output = host::Failure{};
@@ -246,17 +336,17 @@ void WriteOutput(const py::bytes& path, const py::object& bytes, const std::stri
   if (failure) Raise(std::move(*failure));
 }
 
-// The logo's size from the sides given and the picture's own.
+// The logo's size from the sides given (each 1 or more) and the picture's own.
 std::pair<int32_t, int32_t> LogoSize(std::optional<int32_t> width, std::optional<int32_t> height,
                                      int32_t ownWidth, int32_t ownHeight) {
+  for (const auto& [side, name] : {std::pair{width, "width"}, std::pair{height, "height"}}) {
+    if (side && *side < 1) {
+      throw py::value_error(std::string(name) + " must be a whole number of 1 or more, not " +
+                            std::to_string(*side));
+    }
+  }
   const host::PictureSize size = ValueOf(host::LogoSize(width, height, {ownWidth, ownHeight}));
   return {size.width, size.height};
-}
-
-void CheckPixelsSize(uint32_t width, uint32_t height) {
-  if (std::optional<host::Failure> failure = host::CheckPixelsSize(width, height)) {
-    Raise(std::move(*failure));
-  }
 }
 
 }  // namespace
@@ -287,7 +377,7 @@ PYBIND11_MODULE(_native, module) {
       .def_static("read", &Source::Read, py::arg("path"), py::arg("name"), py::arg("max_pixels"))
       .def_static("open", &Source::Open, py::arg("file"), py::arg("name"), py::arg("max_pixels"))
       .def_static("from_pixels", &Source::FromPixels, py::arg("width"), py::arg("height"),
-                  py::arg("pixels"), py::arg("channels"))
+                  py::arg("pixels"), py::arg("channels"), py::arg("max_pixels"))
       .def_property_readonly("width", &Source::width)
       .def_property_readonly("height", &Source::height)
       .def("run", &Source::Run, py::arg("command"), py::arg("record"));
@@ -298,7 +388,17 @@ PYBIND11_MODULE(_native, module) {
   module.def("write_output", &WriteOutput, py::arg("path"), py::arg("bytes"), py::arg("name"));
   module.def("logo_size", &LogoSize, py::arg("width"), py::arg("height"), py::arg("own_width"),
              py::arg("own_height"));
-  module.def("check_pixels_size", &CheckPixelsSize, py::arg("width"), py::arg("height"));
+  module.def("check_pixels", &Source::CheckPixels, py::arg("width"), py::arg("height"),
+             py::arg("max_pixels"));
+  module.def(
+      "colors_read",
+      [](host::Command command, int32_t colorCount, uint32_t pixelFormat) {
+        LogoImgParam param{};
+        param.colorCount = colorCount;
+        param.pixelFormat = pixelFormat;
+        return host::ColorsRead(CheckedCommand(command), param);
+      },
+      py::arg("command"), py::arg("color_count"), py::arg("pixel_format"));
 
   module.def("vocabulary", [] { return Text(host::DescribeVocabulary()); });
   module.def(
