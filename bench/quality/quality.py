@@ -248,6 +248,17 @@ def median_ms(samples: Sequence[float]) -> float:
     return statistics.median(samples) * 1e3
 
 
+def timed_ms(call: Callable[[], object], repeat: int, budget: float = 20.0) -> float:
+    """Median time of a call in ms, after one call that is not counted; a slow call is
+    repeated fewer times, within about ``budget`` seconds (at least once)."""
+    start = time.perf_counter()
+    call()
+    first = time.perf_counter() - start
+    if first > 0:
+        repeat = max(1, min(repeat, int(budget / first)))
+    return median_ms(timeit.repeat(call, number=1, repeat=repeat))
+
+
 def process_seconds(command: Sequence[str], repeat: int, stdout=subprocess.DEVNULL) -> float:
     """Median wall time of a whole process, after one run that is not counted."""
     samples = []
@@ -306,9 +317,7 @@ def our_tools(logoimg: str, python_dir: str, probe: Picture) -> Tuple[List[Tool]
 
         def timing(sources: Dict, repeat: int) -> float:
             data = sources["bmp-bytes"]
-            call = lambda: dedovezir.logo(data, halftone=method, colors=cols)
-            call()
-            return median_ms(timeit.repeat(call, number=1, repeat=repeat))
+            return timed_ms(lambda: dedovezir.logo(data, halftone=method, colors=cols), repeat)
         return timing
 
     tools, one_colour_only = [], []
@@ -360,13 +369,11 @@ def pillow_tools() -> List[Tool]:
 
     def time_one(sources: Dict, repeat: int) -> float:
         image = sources["pil"]
-        return median_ms(timeit.repeat(lambda: image.convert("1"), number=1, repeat=repeat))
+        return timed_ms(lambda: image.convert("1"), repeat)
 
     def time_two(sources: Dict, repeat: int) -> float:
         image = sources["pil"]
-        call = lambda: image.quantize(palette=PILLOW_INKS, dither=fs)
-        call()
-        return median_ms(timeit.repeat(call, number=1, repeat=repeat))
+        return timed_ms(lambda: image.quantize(palette=PILLOW_INKS, dither=fs), repeat)
 
     return [Tool("Pillow", "convert('1')", 1, one, time_one),
             Tool("Pillow", "quantize(white, red, black), Floyd-Steinberg", 2, two, time_two)]
@@ -835,7 +842,8 @@ def main() -> int:
                 + (f" (one colour only: {', '.join(one_colour_only)})" if one_colour_only
                    else "") + "; timed in process through the Python module "
                 "(`dedovezir.logo(bmp_bytes, halftone=NAME, colors=...)`: the BMP file's bytes "
-                "in memory in, the logo BMP's bytes out; one call not counted first), whose "
+                "in memory in, the logo BMP's bytes out; one call not counted first, and a "
+                "call of more than a few seconds repeated fewer times), whose "
                 "output is logoimg's byte for byte"
                 + (f" except for {', '.join(differ)} (**differs**)" if differ else "") + ".",
         "pillow": "Pillow: `Image.convert('1')` (Floyd-Steinberg) and "
