@@ -35,7 +35,10 @@ class FileNamesTest : public testing::TestWithParam<NameCase> {
 
 TEST_P(FileNamesTest, SourceAndDestinationKeepTheirNames) {
   const std::string name = GetParam().name;
-  const Bytes picture = SampleSource24(12, 9, 0);
+  // Black and white, as a logo: encode has nothing to warn of.
+  const Bytes picture = Make24(12, 9, [](int32_t x, int32_t y) {
+    return (x + 2 * y) % 3 == 0 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+  });
   WriteFileBytes(dir_.File("in-" + name), picture);
   WriteFileBytes(dir_.File("reference.bmp"), picture);
   struct Command {
@@ -56,6 +59,10 @@ TEST_P(FileNamesTest, SourceAndDestinationKeepTheirNames) {
     EXPECT_EQ(Names(), (std::set<std::string>{"in-" + name, "out-" + name, "reference.bmp",
                                               "reference.out"}));
     EXPECT_EQ(ReadFileBytes(dir_.File("out-" + name)), ReadFileBytes(dir_.File("reference.out")));
+    // The next command's output is no bitmap, which may not replace these.
+    const std::string out = "out-" + name;
+    std::filesystem::remove(dir_.path() / std::u8string(out.begin(), out.end()));
+    std::filesystem::remove(dir_.path() / "reference.out");
   }
 }
 

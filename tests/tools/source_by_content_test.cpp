@@ -107,7 +107,11 @@ TEST_F(SourceByContent, APictureUnderAnyNameGivesTheOutputOfItsOwnName) {
       for (const char* name : kNames) {
         SCOPED_TRACE(std::string(content.what) + " named " + name + ", " + c.name);
         const std::string source = Place(name, content.bytes);
-        const Ran run = RunOn(c, source);
+        Ran run = RunOn(c, source);
+        // A warning names the source by the name it was given.
+        for (size_t at; (at = run.outcome.err.find(source)) != std::string::npos;) {
+          run.outcome.err.replace(at, source.size(), own);
+        }
         EXPECT_EQ(run.outcome, reference.outcome);
         EXPECT_EQ(run.written, reference.written);
         std::filesystem::remove(source);

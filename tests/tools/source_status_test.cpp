@@ -195,7 +195,7 @@ TEST_F(SourceStatus, ANumberOutOfRangeSaysTheRange) {
       {logoimg::RunBrightness, {"--level", "0"}, "brightness: --level must be from 1 to 5"},
       {logoimg::RunExtract,
        {"--width", "2", "--height", "2", "--keys", "red", "--other-index", "0"},
-       "extract: --other-index must be from 1 to 2147483647"},
+       "extract: --other-index must be from 1 to 2147483647; 256 gives palette index 0"},
       {logoimg::RunBrightness, {"--max-pixels", "0"},
        "brightness: --max-pixels must be from 1 to 9223372036854775807"},
   };

@@ -41,6 +41,10 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
       options.help = true;
       continue;
     }
+    if (arg == "--force") {
+      options.force = true;
+      continue;
+    }
     if (arg == "--") {
       for (++i; i < argc; ++i) options.positional.emplace_back(argv[i]);
       break;
@@ -51,6 +55,10 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
       if (const size_t eq = name.find('='); eq != std::string::npos) {
         value = name.substr(eq + 1);
         name.resize(eq);
+      }
+      if (name == "force" || name == "help") {
+        error = "option '--" + name + "' takes no value";
+        return false;
       }
       bool isKnown = false;
       for (const char* k : known) isKnown = isKnown || name == k;
@@ -67,6 +75,11 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
       }
       options.values[name] = *value;
       continue;
+    }
+    // '-' alone is standard input or output; anything else after a dash is an option.
+    if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+      return false;
     }
     options.positional.push_back(arg);
   }
@@ -101,20 +114,43 @@ int ReportFailure(const char* command, const host::Failure& failure) {
   return static_cast<int>(failure.status);
 }
 
+std::optional<host::Failure> CheckTarget(const Options& options, const std::string& source,
+                                         const Target& target) {
+  if (options.force || target.destination.empty() || target.destination == kStandardStream) {
+    return std::nullopt;
+  }
+  host::FileIdentity identity;
+  if (source == kStandardStream) {
+    identity = host::StandardInputIdentity();
+  } else if (!source.empty()) {
+    identity = host::IdentityOf(host::PathFromUtf8(source).c_str());
+  }
+  host::OverwriteRules rules;
+  rules.output = target.output;
+  rules.editsInPlace = target.editsInPlace;
+  rules.overrideHint = "--force replaces it";
+  return host::CheckOverwrite(host::PathFromUtf8(target.destination).c_str(),
+                              target.destination, identity, rules);
+}
+
 host::Result<host::Source> ReadSource(const Options& options, const std::string& source,
-                                      const std::string& destination) {
+                                      const Target& target) {
   std::optional<int64_t> limit;
   std::string error;
   if (!ReadNumberOption(options, kMaxPixelsOption, 1, INT64_MAX, limit, error)) {
     return host::Failure{dedovezir::Status::ParamError, error, true};
   }
-  if (!source.empty() && destination.empty()) {
+  if (!source.empty() && target.destination.empty()) {
     return host::FailureOf(dedovezir::Status::DestError);
+  }
+  if (std::optional<host::Failure> refused = CheckTarget(options, source, target)) {
+    return *refused;
   }
   host::SourceRules rules;
   rules.name = source;
   rules.maxPixels = limit.value_or(host::kDefaultMaxPixels);
   rules.limitHint = std::string("--") + kMaxPixelsOption + " N raises it";
+  if (source == kStandardStream) return host::ReadStandardInput(rules);
   return host::ReadSource(host::PathFromUtf8(source).c_str(), rules);
 }
 
@@ -126,21 +162,33 @@ std::optional<host::Failure> WriteStandardOutput(std::span<const uint8_t> bytes)
 #endif
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0) {
-    return host::Failure{dedovezir::Status::CreateError, "cannot write to standard output"};
+    return host::Failure{dedovezir::Status::CreateError,
+                         "cannot write to standard output (part of the output may have reached "
+                         "it)"};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-int WriteResult(const char* command, const host::Result<host::Output>& output,
-                const std::string& destination, Destination kind) {
+int WriteResult(const char* command, const Options& options,
+                const host::Result<host::Output>& output, const Target& target) {
   if (!output) return ReportFailure(command, output.failure());
-  const std::optional<host::Failure> written =
-      kind == Destination::kFileOrStandardOutput && destination == "-"
-          ? WriteStandardOutput(output->bytes())
-          : host::WriteOutput(host::PathFromUtf8(destination).c_str(), output->bytes(),
-                              destination);
+  if (target.destination == kStandardStream) {
+    if (!options.force && host::StandardOutputIsTerminal() &&
+        !host::IsPlainText(output->bytes())) {
+      return UsageError(command, std::string("standard output is a terminal, and ") +
+                                     (target.output == host::OutputKind::kBitmap
+                                          ? "a bitmap"
+                                          : "this printer stream") +
+                                     " is binary; redirect it to a file or a device, or "
+                                     "--force writes it to the terminal");
+    }
+    const std::optional<host::Failure> written = WriteStandardOutput(output->bytes());
+    return written ? ReportFailure(command, *written) : 0;
+  }
+  const std::optional<host::Failure> written = host::WriteOutput(
+      host::PathFromUtf8(target.destination).c_str(), output->bytes(), target.destination);
   return written ? ReportFailure(command, *written) : 0;
 }
 

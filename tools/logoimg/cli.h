@@ -12,6 +12,7 @@
 
 #include "host/failure.h"
 #include "host/output.h"
+#include "host/overwrite_guard.h"
 #include "host/source_formats.h"
 
 namespace logoimg {
@@ -41,11 +42,14 @@ int RunNvPrint(int argc, char** argv);
 struct Options {
   std::map<std::string, std::string> values;  // "--name value" and "--name=value"
   std::vector<std::string> positional;
-  bool help = false;
+  bool help = false;   // --help or -h
+  bool force = false;  // --force: write where a slip is suspected all the same
 };
 
-// Parses the options in `known` (names without the dashes), --help and positional arguments.
-// On failure, `error` says why; an argument that is not UTF-8 is a failure.
+// Parses the options in `known` (names without the dashes), which take a value, --help (-h),
+// --force and positional arguments. Any other argument that starts with '-' and is more than
+// '-' is an unknown option; after "--" every argument is positional. On failure, `error`
+// says why; an argument that is not UTF-8 is a failure.
 bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
                   Options& options, std::string& error);
 
@@ -66,20 +70,35 @@ int ReportFailure(const char* command, const host::Failure& failure);
 // The option that sets the pixel limit of a source.
 constexpr const char* kMaxPixelsOption = "max-pixels";
 
-// The source SRC, recognised by its content and held against --max-pixels (or the default)
-// by its header before it is decoded. A missing destination is refused first, as the
-// exports refuse it before they open the source; a bad --max-pixels is a usage error.
-host::Result<host::Source> ReadSource(const Options& options, const std::string& source,
-                                      const std::string& destination);
+// The name that stands for standard input as SRC and for standard output as DST.
+constexpr const char* kStandardStream = "-";
 
-// Where a command's bytes go: a file replaced atomically, or for a printer stream, standard
-// output when the destination is '-'.
-enum class Destination { kFile, kFileOrStandardOutput };
+// Where a command's bytes go and what they are: DST '-' is standard output, any other DST a
+// file replaced atomically (or a device or FIFO written in place, by the library).
+struct Target {
+  std::string destination;
+  host::OutputKind output = host::OutputKind::kBitmap;
+  // The command edits a bitmap where it is (brightness, resize): DST may be SRC itself.
+  bool editsInPlace = false;
+};
+
+// The checks on DST before anything is read: unless --force, a DST that holds a picture the
+// output is not, or that is the source itself (SRC, or standard input for '-'; `source`
+// empty for a command without one), is refused by option (host::CheckOverwrite).
+std::optional<host::Failure> CheckTarget(const Options& options, const std::string& source,
+                                         const Target& target);
+
+// The source SRC ('-': standard input), recognised by its content and held against
+// --max-pixels (or the default) by its header before it is decoded. A missing destination is
+// refused first, as the exports refuse it before they open the source, then a destination
+// CheckTarget refuses; a bad --max-pixels is a usage error.
+host::Result<host::Source> ReadSource(const Options& options, const std::string& source,
+                                      const Target& target);
 
 // Writes a job's output and returns the exit code: 0, or the failure of the job or of the
-// write, reported.
-int WriteResult(const char* command, const host::Result<host::Output>& output,
-                const std::string& destination, Destination kind);
+// write, reported. Output that is not plain text is not written to a terminal unless --force.
+int WriteResult(const char* command, const Options& options,
+                const host::Result<host::Output>& output, const Target& target);
 
 // "a, b or c" (or with another word before the last item: "a, b and c").
 std::string JoinedList(const std::vector<std::string>& items, const char* last = "or");

@@ -25,7 +25,7 @@ std::string Help() {
                   "brightness level, 1 to 5 (default " +
                       std::to_string(host::kDefaultBrightness) + ")",
                   2, 13) +
-         MaxPixelsOptionHelp(13) + "  --help       show this text\n";
+         MaxPixelsOptionHelp(13) + ForceOptionHelp(13) + "  --help       show this text\n";
 }
 }  // namespace
 
@@ -45,14 +45,13 @@ int RunBrightness(int argc, char** argv) {
     return UsageError("brightness", error);
   }
   const std::string& source = options.positional[0];
-  const std::string& destination = options.positional[1];
-  host::Result<host::Source> read = ReadSource(options, source, destination);
+  const Target target{options.positional[1], host::OutputKind::kBitmap, true};
+  host::Result<host::Source> read = ReadSource(options, source, target);
   if (!read) return ReportFailure("brightness", read.failure());
   LogoImgParam param{};
   param.brightness = static_cast<int32_t>(level.value_or(host::kDefaultBrightness));
-  return WriteResult("brightness",
-                     host::RunJob(host::Command::Brightness, std::move(*read), param),
-                     destination, Destination::kFile);
+  return WriteResult("brightness", options,
+                     host::RunJob(host::Command::Brightness, std::move(*read), param), target);
 }
 
 }  // namespace logoimg

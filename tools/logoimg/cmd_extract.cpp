@@ -31,14 +31,18 @@ std::string Help() {
                       ", or hexadecimal 0x00BBGGRR (red in the low byte, the top byte is "
                       "ignored)",
                   2, 17) +
-         "  --format F       2 (default) or 256\n"
-         "  --other-index N  8-bit form: the palette index given to every pixel that matches no\n"
-         "                   key (N modulo 256; entries 2 to 255 are white, so 0 and 1 give a\n"
-         "                   key colour). Default 2 with two keys and 1 with one key, where\n"
-         "                   entry 1 stays white. With one key and N of 2 or more the library\n"
-         "                   also reads a second key: white is passed for it. The 1-bit form\n"
-         "                   ignores it. 1 or more.\n" +
-         MaxPixelsOptionHelp(17) + "  --help           show this text\n";
+         "  --format F       2 (default) or 256\n" +
+         HelpItem("--other-index N",
+                  "8-bit form: pixels that match no key take palette index N modulo 256. "
+                  "Entries 0 and 1 hold the keys and entries 2 to 255 are white, so N from 2 to "
+                  "255 leaves those pixels white, 256 gives them the first key's colour and 257 "
+                  "the second's (white with one key). The library takes N as the number of keys "
+                  "as well: with two keys N is 2 or more (257, not 1, for index 1), and with one "
+                  "key and N of 2 or more white stands for the second key. Default: 2 with two "
+                  "keys, 1 with one key (entry 1 is white then). 1 or more; the 1-bit form "
+                  "ignores it.",
+                  2, 17) +
+         MaxPixelsOptionHelp(17) + ForceOptionHelp(17) + "  --help           show this text\n";
 }
 
 }  // namespace
@@ -93,13 +97,23 @@ int RunExtract(int argc, char** argv) {
   int32_t colorCount = static_cast<int32_t>(keyTexts.size());
   std::optional<int64_t> otherIndex;
   if (!ReadNumberOption(options, "other-index", 1, INT32_MAX, otherIndex, error)) {
-    return UsageError("extract", error);
+    // Index 0 is had as 256: N is the library's key count too, which is never 0.
+    return UsageError("extract", OptionValue(options, "other-index") == "0"
+                                     ? error + "; 256 gives palette index 0"
+                                     : error);
+  }
+  if (otherIndex && pixelFormat == LOGOIMG_PIXEL_FORMAT_8BIT && keyTexts.size() == 2 &&
+      *otherIndex < 2) {
+    // The library would take a single key and drop the second.
+    return UsageError("extract",
+                      "with two keys --other-index must be 2 or more, as it is the number of "
+                      "keys too; 257 gives palette index 1");
   }
   if (otherIndex) colorCount = static_cast<int32_t>(*otherIndex);
 
   const std::string& source = options.positional[0];
-  const std::string& destination = options.positional[1];
-  host::Result<host::Source> read = ReadSource(options, source, destination);
+  const Target target{options.positional[1], host::OutputKind::kBitmap, false};
+  host::Result<host::Source> read = ReadSource(options, source, target);
   if (!read) return ReportFailure("extract", read.failure());
   LogoImgParam param{};
   param.width = static_cast<int32_t>(width);
@@ -107,8 +121,8 @@ int RunExtract(int argc, char** argv) {
   param.colorCount = colorCount;
   param.colors = keys;
   param.pixelFormat = pixelFormat;
-  return WriteResult("extract", host::RunJob(host::Command::Extract, std::move(*read), param),
-                     destination, Destination::kFile);
+  return WriteResult("extract", options,
+                     host::RunJob(host::Command::Extract, std::move(*read), param), target);
 }
 
 }  // namespace logoimg

@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "help_text.h"
 #include "host/jobs.h"
+#include "host/logo_colors.h"
 #include "host/vocabulary.h"
 #include "number_options.h"
 #include "printer_commands.h"
@@ -64,7 +65,7 @@ std::string Help() {
                   "leaves them unchanged, 4 and 5 darken them (5 the most). Default " +
                       std::to_string(host::kDefaultBrightness),
                   2, 16) +
-         MaxPixelsOptionHelp(16) + HelpItem("--help", "show this text", 2, 16) +
+         MaxPixelsOptionHelp(16) + ForceOptionHelp(16) + HelpItem("--help", "show this text", 2, 16) +
          "\n"
          "Printer output:\n" +
          PrinterOptionsHelp();
@@ -106,6 +107,9 @@ int RunLogo(int argc, char** argv) {
     if (!color) return UsageError("logo", "unknown colour '" + colorTexts[i] + "'");
     colors[i] = *color;
   }
+  if (auto refused = host::CheckPrintColors({colors, colorTexts.size()}, colorTexts, "--colors")) {
+    return ReportFailure("logo", *refused);
+  }
   for (size_t i = 0; i < colorTexts.size(); ++i) {
     if (!host::PrintsAsItself(colors[i])) {
       std::fprintf(stderr, "logoimg logo: warning: colour '%s' is not %s; it prints as black\n",
@@ -134,7 +138,10 @@ int RunLogo(int argc, char** argv) {
     }
   }
 
-  host::Result<host::Source> read = ReadSource(options, source, destination);
+  const Target target{destination,
+                      *printer ? host::OutputKind::kPrinterStream : host::OutputKind::kBitmap,
+                      false};
+  host::Result<host::Source> read = ReadSource(options, source, target);
   if (!read) return ReportFailure("logo", read.failure());
   const host::Result<host::PictureSize> size =
       host::LogoSize(width ? std::optional<int32_t>(static_cast<int32_t>(*width)) : std::nullopt,
@@ -150,8 +157,8 @@ int RunLogo(int argc, char** argv) {
   param.halftone = halftone;
   param.brightness = static_cast<int32_t>(brightness.value_or(host::kDefaultBrightness));
   if (!*printer) {
-    return WriteResult("logo", host::RunJob(host::Command::Logo, std::move(*read), param),
-                       destination, Destination::kFile);
+    return WriteResult("logo", options,
+                       host::RunJob(host::Command::Logo, std::move(*read), param), target);
   }
   if (auto refused = host::CheckPrinterFits(**printer, static_cast<uint32_t>(param.width),
                                             static_cast<uint32_t>(param.height), twoColors)) {
@@ -160,8 +167,7 @@ int RunLogo(int argc, char** argv) {
   const host::Result<host::Output> logo =
       host::RunJob(host::Command::Logo, std::move(*read), param);
   if (!logo) return ReportFailure("logo", logo.failure());
-  return WriteResult("logo", host::PrintLogo(logo->bytes(), **printer), destination,
-                     Destination::kFileOrStandardOutput);
+  return WriteResult("logo", options, host::PrintLogo(logo->bytes(), **printer), target);
 }
 
 }  // namespace logoimg

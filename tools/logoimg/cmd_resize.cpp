@@ -21,7 +21,7 @@ std::string Help() {
          "Options:\n"
          "  --width N    target width in pixels (1 or more)\n"
          "  --height N   target height in pixels (1 or more)\n" +
-         MaxPixelsOptionHelp(13) + "  --help       show this text\n";
+         MaxPixelsOptionHelp(13) + ForceOptionHelp(13) + "  --help       show this text\n";
 }
 }  // namespace
 
@@ -43,14 +43,14 @@ int RunResize(int argc, char** argv) {
     return UsageError("resize", error);
   }
   const std::string& source = options.positional[0];
-  const std::string& destination = options.positional[1];
-  host::Result<host::Source> read = ReadSource(options, source, destination);
+  const Target target{options.positional[1], host::OutputKind::kBitmap, true};
+  host::Result<host::Source> read = ReadSource(options, source, target);
   if (!read) return ReportFailure("resize", read.failure());
   LogoImgParam param{};
   param.width = static_cast<int32_t>(width);
   param.height = static_cast<int32_t>(height);
-  return WriteResult("resize", host::RunJob(host::Command::Resize, std::move(*read), param),
-                     destination, Destination::kFile);
+  return WriteResult("resize", options,
+                     host::RunJob(host::Command::Resize, std::move(*read), param), target);
 }
 
 }  // namespace logoimg

@@ -189,4 +189,12 @@ std::string MaxPixelsOptionHelp(size_t labelWidth) {
                   2, labelWidth);
 }
 
+std::string ForceOptionHelp(size_t labelWidth) {
+  return HelpItem("--force",
+                  "write all the same where a slip is suspected: over a picture that the output "
+                  "is not (a bitmap may replace a BMP, a printer stream no picture), over the "
+                  "source itself, binary output to a terminal",
+                  2, labelWidth);
+}
+
 }  // namespace logoimg

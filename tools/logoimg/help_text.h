@@ -44,4 +44,7 @@ std::string PrinterOptionsHelp();
 // The --max-pixels option.
 std::string MaxPixelsOptionHelp(size_t labelWidth);
 
+// The --force option of every command.
+std::string ForceOptionHelp(size_t labelWidth);
+
 }  // namespace logoimg

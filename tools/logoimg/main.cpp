@@ -1,4 +1,5 @@
 // logoimg: the library's commands from the command line.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -27,10 +28,17 @@ const logoimg::Subcommand* Find(const char* name) {
 
 void PrintHelp() {
   std::printf("Usage: logoimg COMMAND [OPTIONS] SRC DST\n\n%s", logoimg::SourceFormatsHelp().c_str());
+  std::fputs(
+      logoimg::HelpParagraph(
+          "DST is a bitmap, created or replaced only when the command succeeds; with --printer "
+          "(logo), encode or nv-print it is a printer's command stream instead. SRC '-' is "
+          "standard input, DST '-' standard output (binary output is not written to a "
+          "terminal). No command writes over a picture (PNG, JPEG, GIF or BMP) that its output "
+          "is not (a bitmap may replace a BMP), nor over its own source (brightness and resize "
+          "may edit a BMP in place); --force writes all the same. '--' ends the options.")
+          .c_str(),
+      stdout);
   std::printf(
-      "DST is a bitmap, created or replaced only when the command succeeds.\n"
-      "With --printer (logo), encode or nv-print, DST is a printer's command stream instead,\n"
-      "and '-' writes it to standard output.\n"
       "\n"
       "Commands:\n");
   for (const logoimg::Subcommand& command : logoimg::Subcommands()) {
@@ -89,5 +97,9 @@ int wmain(int argc, wchar_t** wargv) {
   return Run(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  // A reader that goes away is a failed write, reported with its status (51), not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  return Run(argc, argv);
+}
 #endif

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "help_text.h"
+#include "host/paths.h"
 #include "host/jobs.h"
+#include "host/logo_colors.h"
 
 namespace logoimg {
 
@@ -20,7 +22,9 @@ std::string EncodeHelp() {
                        host::SourceFormatNames() +
                        ", such as a logo bitmap written by 'logoimg logo' or the library) to "
                        "DST, or to standard output when DST is '-'. White (0xFFFFFF) prints "
-                       "nothing; every other pixel prints.") +
+                       "nothing; every other pixel prints, so a picture with grey or other "
+                       "colours, or with more than a logo's three, is a block of dots: a warning "
+                       "says so, and 'logoimg logo --printer FORMAT' halftones it first.") +
          "\n" +
          HelpParagraph(
              "A picture is two-colour when its pixels, or a bitmap's colour table, hold both "
@@ -38,22 +42,31 @@ std::string EncodeHelp() {
                       ", hexadecimal 0x00BBGGRR, or none (default " +
                       ColorName(host::kDefaultSecondColor) + ")",
                   2, 18) +
-         MaxPixelsOptionHelp(18) + HelpItem("--help", "show this text", 2, 18);
+         MaxPixelsOptionHelp(18) + ForceOptionHelp(18) +
+         HelpItem("--help", "show this text", 2, 18);
 }
 
 std::string NvPrintHelp() {
   const printer::NvKey key = printer::kDefaultNvKey;
-  return "Usage: logoimg nv-print [--key XY] DST\n"
-         "\n"
-         "Writes the ESC/POS command that prints the logo stored in the printer's non-volatile\n"
-         "memory under the key XY (GS ( L function 69) to DST, or to standard output when DST\n"
-         "is '-'. Store the logo once with 'logoimg logo --printer escpos-nv' (or 'logoimg\n"
-         "encode --printer escpos-nv'), then send this command with every receipt.\n"
+  return "Usage: logoimg nv-print [--key XY] [DST]\n"
+         "\n" +
+         HelpParagraph(
+             "Writes the ESC/POS command that prints the logo stored in the printer's "
+             "non-volatile memory under the key XY (GS ( L function 69) to standard output, or "
+             "to DST when it is given ('-' is standard output too). Store the logo once with "
+             "'logoimg logo --printer escpos-nv' (or 'logoimg encode --printer escpos-nv'), then "
+             "send this command with every receipt. DST is never a picture: one that holds a "
+             "picture is refused, and so is a DST that does not exist and reads as a key "
+             "('nv-print L1' means --key L1).") +
          "\n"
          "Options:\n" +
          HelpItem("--key XY",
                   std::string("the logo's key: ") + printer::kNvKeyRule + " (default " +
                       std::string(key.begin(), key.end()) + ")",
+                  2, 10) +
+         HelpItem("--force",
+                  "write all the same: over a picture, to a terminal, or to a new file whose name "
+                  "reads as a key",
                   2, 10) +
          HelpItem("--help", "show this text", 2, 10);
 }
@@ -99,12 +112,26 @@ int RunEncode(int argc, char** argv) {
     if (!secondColor && *given != "none") {
       return UsageError("encode", "unknown --second-color '" + *given + "'");
     }
+    if (secondColor) {
+      if (auto refused = host::CheckSecondColor(*secondColor, *given, "--second-color")) {
+        return ReportFailure("encode", *refused);
+      }
+    }
   }
 
-  host::Result<host::Source> read = ReadSource(options, source, destination);
+  const Target target{destination, host::OutputKind::kPrinterStream, false};
+  host::Result<host::Source> read = ReadSource(options, source, target);
   if (!read) return ReportFailure("encode", read.failure());
-  return WriteResult("encode", host::PrintBitmap(std::move(*read), **chosen, secondColor),
-                     destination, Destination::kFileOrStandardOutput);
+  const std::optional<std::string> notALogo = host::NotALogoBitmap(*read, secondColor);
+  const host::Result<host::Output> stream =
+      host::PrintBitmap(std::move(*read), **chosen, secondColor);
+  if (stream && notALogo) {
+    std::fprintf(stderr,
+                 "logoimg encode: warning: %s; 'logoimg logo --printer %s' halftones a picture "
+                 "for the printer first\n",
+                 notALogo->c_str(), (*chosen)->format->name);
+  }
+  return WriteResult("encode", options, stream, target);
 }
 
 int RunNvPrint(int argc, char** argv) {
@@ -115,13 +142,29 @@ int RunNvPrint(int argc, char** argv) {
     std::fputs(NvPrintHelp().c_str(), stdout);
     return 0;
   }
-  if (options.positional.size() != 1) return UsageError("nv-print", "expected DST");
+  if (options.positional.size() > 1) {
+    return UsageError("nv-print", "expected at most DST (the stored logo's key is --key XY)");
+  }
   const std::optional<std::string> given = OptionValue(options, "key");
   const host::Result<printer::NvKey> key =
       host::StoredLogoKey(given ? std::optional<std::string_view>(*given) : std::nullopt);
   if (!key) return ReportFailure("nv-print", key.failure());
-  return WriteResult("nv-print", host::PrintStoredLogo(*key), options.positional[0],
-                     Destination::kFileOrStandardOutput);
+  const Target target{options.positional.empty() ? kStandardStream : options.positional[0],
+                      host::OutputKind::kPrinterStream, false};
+  // A DST that is no file yet but reads as a key is the key given without --key.
+  if (!options.force && target.destination != kStandardStream &&
+      host::LookAtDestination(host::PathFromUtf8(target.destination).c_str()).node ==
+          host::DestinationLook::Node::kMissing &&
+      host::StoredLogoKey(target.destination)) {
+    return UsageError("nv-print", "there is no file '" + target.destination + "', and '" +
+                                      target.destination + "' reads as a key: did you mean --key " +
+                                      target.destination + "? ./" + target.destination +
+                                      " or --force writes a file of that name");
+  }
+  if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
+    return ReportFailure("nv-print", *refused);
+  }
+  return WriteResult("nv-print", options, host::PrintStoredLogo(*key), target);
 }
 
 }  // namespace logoimg
