@@ -79,8 +79,26 @@ std::string DescribeVocabulary() {
         .Add("name", Quoted(row.name))
         .Add("value", Number(row.value))
         .Add("summary", Quoted(row.summary))
+        .Add("pipeline", Quoted(row.pipeline == HalftonePipeline::kTone ? "tone" : "export"))
         .Close();
   });
+  // The tone settings that the tone-keeping methods read.
+  const std::string tone =
+      Object()
+          .Add("gamma", Object()
+                            .Add("default", Number(kDefaultGamma))
+                            .Add("min", Number(kMinGamma))
+                            .Add("max", Number(kMaxGamma))
+                            .Add("darkness", Number(kDefaultGamma))
+                            .Add("linearLight", Number(kLinearLightGamma))
+                            .Add("summary", Quoted("ink cover 1 - (grey / 255)^(gamma / 100), "
+                                                   "in hundredths"))
+                            .Close())
+          .Add("stretch", Object()
+                              .Add("default", Flag(kDefaultStretch))
+                              .Add("summary", Quoted("one levels stretch for all three channels"))
+                              .Close())
+          .Close();
   const std::string printers = List(printer::Formats(), [](const printer::FormatRow& row) {
     return Object()
         .Add("name", Quoted(row.name))
@@ -103,6 +121,8 @@ std::string DescribeVocabulary() {
                                    .Add("brightness", Number(kDefaultBrightness))
                                    .Add("color", Number(kDefaultColor))
                                    .Add("secondColor", Number(kDefaultSecondColor))
+                                   .Add("gamma", Number(kDefaultGamma))
+                                   .Add("stretch", Flag(kDefaultStretch))
                                    .Add("maxPixels", Number(kDefaultMaxPixels))
                                    .Add("key", Quoted(std::string_view(key.data(), key.size())))
                                    .Close();
@@ -110,6 +130,7 @@ std::string DescribeVocabulary() {
       .Add("statuses", statuses)
       .Add("colors", colors)
       .Add("halftones", halftones)
+      .Add("tone", tone)
       .Add("printers", printers)
       .Add("sources", sources)
       .Add("keyRule", Quoted(printer::kNvKeyRule))

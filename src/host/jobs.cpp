@@ -8,6 +8,7 @@
 #include "bitmap/loader.h"
 #include "bitmap/rgb_bitmap.h"
 #include "host/status_words.h"
+#include "host/tone_logo.h"
 #include "printer/dot_planes.h"
 
 namespace dedovezir::host {
@@ -40,6 +41,14 @@ Result<Output> Encoded(const printer::Planes& planes, const printer::EncodeOptio
 }  // namespace
 
 Result<Output> RunJob(Command command, Source source, const LogoImgParam& param) {
+  return RunJob(command, std::move(source), param, ToneOptions{});
+}
+
+Result<Output> RunJob(Command command, Source source, const LogoImgParam& param,
+                      const ToneOptions& tone) {
+  if (command == Command::Logo && IsToneHalftone(param.halftone)) {
+    return MakeToneLogo(std::move(source), param, tone);
+  }
   CommandOutput output;
   const Status status =
       RunOnBlockKeepingOutput(command, std::move(source.bitmap), &param, output);

@@ -12,6 +12,7 @@
 #include "host/failure.h"
 #include "host/output.h"
 #include "host/source_formats.h"
+#include "host/vocabulary.h"
 #include "printer/printer_encoder.h"
 
 namespace dedovezir::host {
@@ -20,8 +21,15 @@ using dedovezir::Command;
 
 // One of the four commands on an opened source, checked as the export checks its record, with
 // the same stages, status and bytes as the export; the output file stays in memory. The
-// source is consumed.
+// source is consumed. A logo whose halftone is a tone-keeping method (IsToneHalftone, values
+// the exports refuse) takes the tone-keeping pipeline instead (host/tone_logo.h), with the
+// default tone settings.
 Result<Output> RunJob(Command command, Source source, const LogoImgParam& param);
+
+// The same with tone settings of the caller's, which only a tone-keeping method reads (they
+// are checked for it: ParamError, by option, with words).
+Result<Output> RunJob(Command command, Source source, const LogoImgParam& param,
+                      const ToneOptions& tone);
 
 // One export exactly, on a source file's bytes (no `file`: a missing source; no `param`: a
 // missing record), with the export's checks, statuses and bytes; the output file stays in

@@ -18,6 +18,22 @@ constexpr HalftoneName kHalftones[] = {
     {"dither", LOGOIMG_HALFTONE_ORDERED_DITHER, "ordered 4 x 4 dither over the colour patterns"},
     {"diffusion", LOGOIMG_HALFTONE_ERROR_DIFFUSION,
      "error diffusion to the nearest colour pattern, the error spread over 12 neighbours"},
+    {"threshold", kFirstToneHalftone, "each dot the ink nearest to its pixel: line art as drawn",
+     HalftonePipeline::kTone},
+    {"bayer", kFirstToneHalftone + 1, "ordered 8 x 8 Bayer dither of the tones",
+     HalftonePipeline::kTone},
+    {"floyd-steinberg", kFirstToneHalftone + 2,
+     "Floyd-Steinberg error diffusion of the tones over 4 neighbours, serpentine",
+     HalftonePipeline::kTone},
+    {"atkinson", kFirstToneHalftone + 3,
+     "Atkinson error diffusion: 3/4 of the error over 6 neighbours, crisp, lighter highlights",
+     HalftonePipeline::kTone},
+    {"jarvis", kFirstToneHalftone + 4,
+     "Jarvis-Judice-Ninke error diffusion of the tones over 12 neighbours, serpentine",
+     HalftonePipeline::kTone},
+    {"dbs", kFirstToneHalftone + 5,
+     "Floyd-Steinberg refined by direct binary search: the closest tones and finest detail",
+     HalftonePipeline::kTone},
 };
 
 std::optional<uint32_t> ParseHex(std::string_view digits) {
@@ -89,6 +105,23 @@ bool PrintsAsItself(uint32_t color) {
 }
 
 std::span<const HalftoneName> Halftones() { return kHalftones; }
+
+bool IsToneHalftone(int32_t value) {
+  for (const HalftoneName& halftone : kHalftones) {
+    if (halftone.value == value) return halftone.pipeline == HalftonePipeline::kTone;
+  }
+  return false;
+}
+
+std::optional<Failure> CheckToneOptions(const ToneOptions& tone) {
+  if (tone.gamma < kMinGamma || tone.gamma > kMaxGamma) {
+    return ByOption("the gamma must be " + std::to_string(kMinGamma) + " to " +
+                    std::to_string(kMaxGamma) + " (hundredths: " + std::to_string(kDefaultGamma) +
+                    " ink cover equal to darkness, " + std::to_string(kLinearLightGamma) +
+                    " linear light), not " + std::to_string(tone.gamma));
+  }
+  return std::nullopt;
+}
 
 std::optional<int32_t> ParseHalftone(std::string_view text) {
   for (const HalftoneName& halftone : kHalftones) {

@@ -31,23 +31,58 @@ std::optional<uint32_t> ParseColor(std::string_view text);
 // black.
 bool PrintsAsItself(uint32_t color);
 
+// Which road a halftone method takes. The exports' methods (grey, dither, diffusion: the
+// LOGOIMG_HALFTONE_* values 0, 1, 2) reduce the picture to 16 levels and threshold them block
+// by block, exactly as the exports do. The tone-keeping methods (values from
+// kFirstToneHalftone on, which the exports refuse) size the picture by blending, take its
+// grey, tone curve and inks as host/tone_logo.h says, and place each dot so that the tones
+// survive; they write the same logo bitmaps.
+enum class HalftonePipeline { kExport, kTone };
+
 struct HalftoneName {
   const char* name;  // "dither"
   int32_t value;     // LOGOIMG_HALFTONE_ORDERED_DITHER
   const char* summary;
+  HalftonePipeline pipeline = HalftonePipeline::kExport;
 };
 
-// grey, dither, diffusion, in the order of their values.
+// The first value of the tone-keeping methods, past every LOGOIMG_HALFTONE_* value.
+constexpr int32_t kFirstToneHalftone = 16;
+
+// grey, dither, diffusion, then the tone-keeping methods, in the order of their values.
 std::span<const HalftoneName> Halftones();
+
+// True for the value of a tone-keeping method in the table.
+bool IsToneHalftone(int32_t value);
 
 // A method by name or by its number ("1").
 std::optional<int32_t> ParseHalftone(std::string_view text);
 
-// "grey, dither or diffusion (or 0, 1, 2)".
+// "grey, dither, ... or dbs (or 0, 1, ... or 21)".
 std::string HalftoneChoices();
 
 // "escpos-raster, escpos-column, ... or zpl".
 std::string PrinterFormatNames();
+
+// The tone settings of the tone-keeping methods (host/tone_logo.h), which the exports'
+// methods do not read. gamma: the ink cover of a grey v is 1 - (v / 255)^(gamma / 100), in
+// hundredths from kMinGamma to kMaxGamma; 100 (the default) is cover equal to darkness,
+// kLinearLightGamma is linear light, below 100 lightens the mid-tones against dot gain.
+// stretch: one levels stretch for all three channels (the darkest channel value to 0, the
+// lightest to 255), so that colours keep their relations; off by default, as it changes tones.
+constexpr int32_t kDefaultGamma = 100;
+constexpr int32_t kMinGamma = 25;
+constexpr int32_t kMaxGamma = 400;
+constexpr int32_t kLinearLightGamma = 220;
+constexpr bool kDefaultStretch = false;
+
+struct ToneOptions {
+  int32_t gamma = kDefaultGamma;
+  bool stretch = kDefaultStretch;
+};
+
+// A refusal (ParamError, by option) of tone settings out of range, in words.
+std::optional<Failure> CheckToneOptions(const ToneOptions& tone);
 
 constexpr int32_t kDefaultHalftone = LOGOIMG_HALFTONE_ORDERED_DITHER;
 constexpr int32_t kDefaultBrightness = 3;

@@ -1,6 +1,7 @@
 // The words the front ends take from their users.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,54 @@ TEST(Vocabulary, Halftones) {
   EXPECT_EQ(host::ParseHalftone("diffusion"), LOGOIMG_HALFTONE_ERROR_DIFFUSION);
   EXPECT_FALSE(host::ParseHalftone("3"));
   EXPECT_FALSE(host::ParseHalftone("gray"));
-  EXPECT_EQ(host::HalftoneChoices(), "grey, dither or diffusion (or 0, 1 or 2)");
+  EXPECT_EQ(host::HalftoneChoices(),
+            "grey, dither, diffusion, threshold, bayer, floyd-steinberg, atkinson, jarvis or dbs "
+            "(or 0, 1, 2, 16, 17, 18, 19, 20 or 21)");
+}
+
+// The exports' methods keep their values and road; the tone-keeping ones lie past every
+// LOGOIMG_HALFTONE_* value, so that the exports refuse them.
+TEST(Vocabulary, ToneKeepingHalftones) {
+  const struct {
+    const char* name;
+    int32_t value;
+    host::HalftonePipeline pipeline;
+  } rows[] = {
+      {"grey", LOGOIMG_HALFTONE_GREY, host::HalftonePipeline::kExport},
+      {"dither", LOGOIMG_HALFTONE_ORDERED_DITHER, host::HalftonePipeline::kExport},
+      {"diffusion", LOGOIMG_HALFTONE_ERROR_DIFFUSION, host::HalftonePipeline::kExport},
+      {"threshold", 16, host::HalftonePipeline::kTone},
+      {"bayer", 17, host::HalftonePipeline::kTone},
+      {"floyd-steinberg", 18, host::HalftonePipeline::kTone},
+      {"atkinson", 19, host::HalftonePipeline::kTone},
+      {"jarvis", 20, host::HalftonePipeline::kTone},
+      {"dbs", 21, host::HalftonePipeline::kTone},
+  };
+  ASSERT_EQ(host::Halftones().size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const host::HalftoneName& row = host::Halftones()[i];
+    EXPECT_STREQ(row.name, rows[i].name);
+    EXPECT_EQ(row.value, rows[i].value);
+    EXPECT_EQ(row.pipeline, rows[i].pipeline) << row.name;
+    EXPECT_EQ(host::IsToneHalftone(row.value), rows[i].pipeline == host::HalftonePipeline::kTone);
+    EXPECT_EQ(host::ParseHalftone(row.name), row.value);
+  }
+  EXPECT_FALSE(host::IsToneHalftone(22));
+  EXPECT_FALSE(host::IsToneHalftone(-1));
+}
+
+TEST(Vocabulary, ToneOptionsOutOfRangeAreRefusedInWords) {
+  EXPECT_FALSE(host::CheckToneOptions({}));
+  EXPECT_FALSE(host::CheckToneOptions({host::kMinGamma, true}));
+  EXPECT_FALSE(host::CheckToneOptions({host::kMaxGamma, false}));
+  for (const int32_t gamma : {host::kMinGamma - 1, host::kMaxGamma + 1, 0, -100}) {
+    const std::optional<host::Failure> refused = host::CheckToneOptions({gamma, false});
+    ASSERT_TRUE(refused) << gamma;
+    EXPECT_EQ(refused->status, Status::ParamError);
+    EXPECT_TRUE(refused->byOption);
+    EXPECT_EQ(refused->message, "the gamma must be 25 to 400 (hundredths: 100 ink cover equal to "
+                                "darkness, 220 linear light), not " + std::to_string(gamma));
+  }
 }
 
 TEST(Vocabulary, LogoSizeKeepsTheProportionsOfOneGivenSide) {

@@ -1,0 +1,28 @@
+// Error diffusion for the tone-keeping halftones: each pixel takes the ink nearest to its
+// target plus the errors diffused to it, and its own error goes on to the neighbours after it
+// by the method's weights. Rows run top first, serpentine (left to right, then right to left,
+// the weights mirrored). Near the left and right edges the weights of the neighbours inside
+// the columns are scaled up to carry the whole error (what the method keeps of it), so that no
+// tone is lost at the borders, also in a picture one pixel wide; errors past the last row are
+// dropped, but a picture of one row carries them along the row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "halftone/tone_dots.h"
+
+namespace dedovezir {
+
+enum class DiffusionKernel { kFloydSteinberg, kAtkinson, kJarvis };
+
+// One print colour, as PlaceDots.
+bool DiffuseDots(DiffusionKernel kernel, const float* cover, size_t coverStride, int32_t width,
+                 int32_t height, uint8_t* dots, size_t dotStride);
+
+// Two print colours, as PlaceInks, with targets already mixes of the inks.
+bool DiffuseInks(DiffusionKernel kernel, const float* targets, size_t targetStride,
+                 int32_t width, int32_t height, const InkPoints& points, uint8_t* inks,
+                 size_t inkStride);
+
+}  // namespace dedovezir

@@ -1,0 +1,143 @@
+#include "halftone/tone_dots.h"
+
+#include "halftone/diffused_dots.h"
+#include "halftone/ink_mix.h"
+#include "halftone/searched_dots.h"
+
+namespace dedovezir {
+namespace {
+
+// The Bayer matrix of side 2n from that of side n: [[4m, 4m + 2], [4m + 3, 4m + 1]].
+struct Bayer8 {
+  uint8_t at[8][8];
+};
+
+constexpr Bayer8 MakeBayer8() {
+  Bayer8 m{};
+  for (int32_t side = 1; side < 8; side *= 2) {
+    for (int32_t y = side - 1; y >= 0; --y) {
+      for (int32_t x = side - 1; x >= 0; --x) {
+        const uint8_t v = static_cast<uint8_t>(4 * m.at[y][x]);
+        m.at[y][x] = v;
+        m.at[y][x + side] = static_cast<uint8_t>(v + 2);
+        m.at[y + side][x] = static_cast<uint8_t>(v + 3);
+        m.at[y + side][x + side] = static_cast<uint8_t>(v + 1);
+      }
+    }
+  }
+  return m;
+}
+
+constexpr Bayer8 kBayer = MakeBayer8();
+
+// The threshold of matrix entry i: the middle of its 64th, so that a cover of k / 64 inks
+// exactly k of the 64 positions, 0 none and 1 all.
+float BayerThreshold(int32_t x, int32_t y) {
+  return (static_cast<float>(kBayer.at[y & 7][x & 7]) + 0.5f) / 64.0f;
+}
+
+void ThresholdDots(const float* cover, size_t coverStride, int32_t width, int32_t height,
+                   uint8_t* dots, size_t dotStride) {
+  for (int32_t y = 0; y < height; ++y) {
+    const float* row = cover + static_cast<size_t>(y) * coverStride;
+    uint8_t* out = dots + static_cast<size_t>(y) * dotStride;
+    for (int32_t x = 0; x < width; ++x) out[x] = row[x] >= 0.5f ? 1 : 0;
+  }
+}
+
+void BayerDots(const float* cover, size_t coverStride, int32_t width, int32_t height,
+               uint8_t* dots, size_t dotStride) {
+  for (int32_t y = 0; y < height; ++y) {
+    const float* row = cover + static_cast<size_t>(y) * coverStride;
+    uint8_t* out = dots + static_cast<size_t>(y) * dotStride;
+    for (int32_t x = 0; x < width; ++x) out[x] = row[x] > BayerThreshold(x, y) ? 1 : 0;
+  }
+}
+
+// Two colours: each target becomes its nearest mix; the threshold takes the ink with the
+// largest weight (the nearest ink, for a colour inside the triangle, when the inks are far
+// apart alike; exactly the ink for a pixel of an ink's colour), the matrix the ink whose
+// share of the cumulative weights holds the threshold.
+void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
+             int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride) {
+  const InkTriangle triangle = MakeInkTriangle(points);
+  for (int32_t y = 0; y < height; ++y) {
+    float* row = targets + static_cast<size_t>(y) * targetStride;
+    uint8_t* out = inks + static_cast<size_t>(y) * inkStride;
+    for (int32_t x = 0; x < width; ++x) {
+      float* point = row + 3 * x;
+      float weight[3];
+      float nearest[3];
+      NearestMix(triangle, point, weight, nearest);
+      for (int32_t c = 0; c < 3; ++c) point[c] = nearest[c];
+      if (method == DotMethod::kThreshold) {
+        uint8_t best = 0;
+        for (uint8_t k = 1; k < 3; ++k) {
+          if (weight[k] > weight[best]) best = k;
+        }
+        out[x] = best;
+      } else if (method == DotMethod::kBayer) {
+        const float t = BayerThreshold(x, y);
+        out[x] = t < weight[1] ? 1 : t < weight[1] + weight[2] ? 2 : 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+uint8_t BayerIndex(int32_t x, int32_t y) { return kBayer.at[y & 7][x & 7]; }
+
+bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t width,
+               int32_t height, uint8_t* dots, size_t dotStride) {
+  if (width <= 0 || height <= 0) return true;
+  switch (method) {
+    case DotMethod::kThreshold:
+      ThresholdDots(cover, coverStride, width, height, dots, dotStride);
+      return true;
+    case DotMethod::kBayer:
+      BayerDots(cover, coverStride, width, height, dots, dotStride);
+      return true;
+    case DotMethod::kFloydSteinberg:
+      return DiffuseDots(DiffusionKernel::kFloydSteinberg, cover, coverStride, width, height,
+                         dots, dotStride);
+    case DotMethod::kAtkinson:
+      return DiffuseDots(DiffusionKernel::kAtkinson, cover, coverStride, width, height, dots,
+                         dotStride);
+    case DotMethod::kJarvis:
+      return DiffuseDots(DiffusionKernel::kJarvis, cover, coverStride, width, height, dots,
+                         dotStride);
+    case DotMethod::kSearch:
+      return DiffuseDots(DiffusionKernel::kFloydSteinberg, cover, coverStride, width, height,
+                         dots, dotStride) &&
+             SearchDots(cover, coverStride, width, height, dots, dotStride);
+  }
+  return false;
+}
+
+bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
+               int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride) {
+  if (width <= 0 || height <= 0) return true;
+  MixInks(method, targets, targetStride, width, height, points, inks, inkStride);
+  switch (method) {
+    case DotMethod::kThreshold:
+    case DotMethod::kBayer:
+      return true;
+    case DotMethod::kFloydSteinberg:
+      return DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, targetStride, width, height,
+                         points, inks, inkStride);
+    case DotMethod::kAtkinson:
+      return DiffuseInks(DiffusionKernel::kAtkinson, targets, targetStride, width, height,
+                         points, inks, inkStride);
+    case DotMethod::kJarvis:
+      return DiffuseInks(DiffusionKernel::kJarvis, targets, targetStride, width, height, points,
+                         inks, inkStride);
+    case DotMethod::kSearch:
+      return DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, targetStride, width, height,
+                         points, inks, inkStride) &&
+             SearchInks(targets, targetStride, width, height, points, inks, inkStride);
+  }
+  return false;
+}
+
+}  // namespace dedovezir

@@ -1,0 +1,44 @@
+// The tone-keeping halftones: each pixel gets exactly one ink (or the paper), placed so that
+// the picture's tones survive at the printer's resolution. They work on planes of targets, top
+// row first, and write one byte per pixel: the index of its ink, 0 for the paper.
+//
+// One print colour: the target is the ink cover, 0 (paper) to 1 (solid ink); index 1 is the
+// ink. Two print colours: the target is a point of the ink space (tone/ink_space.h, three
+// floats), the inks three points (paper, first colour, second colour); the methods replace
+// each target by its nearest mix of the three inks first, so that no error is carried towards
+// a colour the inks cannot make.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dedovezir {
+
+enum class DotMethod : int32_t {
+  kThreshold,       // the nearest ink of each pixel on its own: line art stays as drawn
+  kBayer,           // the cover against an 8 x 8 Bayer matrix of 64 thresholds
+  kFloydSteinberg,  // error diffusion over 4 neighbours (7, 3, 5, 1 sixteenths), serpentine
+  kAtkinson,        // 6 neighbours an eighth each, three quarters of the error kept, serpentine
+  kJarvis,          // Jarvis-Judice-Ninke: 12 neighbours (48ths), serpentine
+  kSearch,          // Floyd-Steinberg refined by direct binary search (halftone/searched_dots.h)
+};
+
+struct InkPoints {
+  float point[3][3];  // [0] paper, [1] first colour, [2] second colour; each three channels
+};
+
+// One print colour: cover[y x coverStride + x] (values outside 0 .. 1 are taken as the
+// nearer end) to dots[y x dotStride + x], 1 ink, 0 paper. False when the method's scratch
+// blocks cannot be had; the dots are then unspecified. True at once for an empty area.
+bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t width,
+               int32_t height, uint8_t* dots, size_t dotStride);
+
+// Two print colours: targets at targets + y x targetStride + 3 x, replaced by their nearest
+// mixes of the inks, to ink indices 0 .. 2 at inks + y x inkStride + x. Fails as PlaceDots.
+bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
+               int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride);
+
+// The 8 x 8 Bayer index matrix, 0 .. 63, at [y mod 8][x mod 8].
+uint8_t BayerIndex(int32_t x, int32_t y);
+
+}  // namespace dedovezir
