@@ -53,6 +53,7 @@ void PutAcsRow(const std::string& row, Stream& out) {
   }
 }
 
+#ifdef DEDOVEZIR_HAVE_ZLIB
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 void PutBase64(std::span<const uint8_t> bytes, Stream& out) {
@@ -70,6 +71,7 @@ void PutBase64(std::span<const uint8_t> bytes, Stream& out) {
     out.push_back('=');
   }
 }
+#endif
 
 }  // namespace
 
