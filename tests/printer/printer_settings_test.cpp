@@ -66,6 +66,21 @@ TEST(PrinterSettings, RefusalsByOptionNameTheAcceptedValues) {
   }
 }
 
+// Z64 needs zlib: a build without it refuses the option in words.
+TEST(PrinterSettings, Z64WhereTheBuildHasZlib) {
+  const host::Result<printer::EncodeOptions> z64 =
+      host::PrinterSettings("zpl", std::nullopt, {{"compression", "z64"}});
+  if (printer::HasZ64()) {
+    ASSERT_TRUE(z64) << z64.failure().message;
+    EXPECT_EQ(z64->compression, printer::ZplCompression::kZ64);
+  } else {
+    ASSERT_FALSE(z64);
+    EXPECT_TRUE(z64.failure().byOption);
+    EXPECT_EQ(z64.failure().message,
+              "compression z64 needs zlib, which this build has none of: use acs");
+  }
+}
+
 TEST(PrinterSettings, StoredGraphicLabel) {
   const host::Result<host::Output> label = host::PrintStoredGraphic({{"graphic-name", "LOGO"}});
   ASSERT_TRUE(label) << label.failure().message;
