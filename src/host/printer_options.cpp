@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "host/json_text.h"
 #include "host/vocabulary.h"
 
 namespace dedovezir::host {
@@ -31,22 +32,6 @@ std::string AllOptionNames() {
   std::vector<std::string> names;
   for (const printer::OptionRow& row : printer::OptionRows()) names.emplace_back(row.name);
   return Joined(names, " or ");
-}
-
-// The tables hold plain ASCII; quotes and backslashes are escaped all the same.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-std::string QuotedList(const std::vector<std::string>& names) {
-  std::string out = "[";
-  for (const std::string& name : names) out += (out.size() > 1 ? "," : "") + Quoted(name);
-  return out + "]";
 }
 
 Result<printer::EncodeOptions> ParseSettings(std::string_view format,
@@ -121,22 +106,20 @@ Result<Output> PrintStoredGraphic(const PrinterOptionTexts& options) {
 }
 
 std::string DescribePrinterOptions() {
-  std::string out = "[";
-  for (const printer::OptionRow& row : printer::OptionRows()) {
-    if (out.size() > 1) out += ',';
-    out += "{\"name\":" + Quoted(row.name) + ",\"summary\":" + Quoted(row.summary) +
-           ",\"formats\":" + QuotedList(FormatsTaking(row.option));
+  return JsonList(printer::OptionRows(), [](const printer::OptionRow& row) {
+    JsonObject option;
+    option.Add("name", JsonQuoted(row.name))
+        .Add("summary", JsonQuoted(row.summary))
+        .Add("formats", JsonNames(FormatsTaking(row.option)));
     if (!row.choices.empty()) {
-      out += ",\"choices\":" +
-             QuotedList(std::vector<std::string>(row.choices.begin(), row.choices.end()));
+      option.Add("choices", JsonNames(row.choices));
     } else if (row.rule != nullptr) {
-      out += ",\"rule\":" + Quoted(row.rule);
+      option.Add("rule", JsonQuoted(row.rule));
     } else {
-      out += ",\"min\":" + std::to_string(row.min) + ",\"max\":" + std::to_string(row.max);
+      option.Add("min", JsonNumber(row.min)).Add("max", JsonNumber(row.max));
     }
-    out += ",\"default\":" + Quoted(row.defaultValue) + "}";
-  }
-  return out + "]";
+    return option.Add("default", JsonQuoted(row.defaultValue)).Close();
+  });
 }
 
 std::string DescribeFormatOptions(printer::Format format) {
@@ -144,7 +127,7 @@ std::string DescribeFormatOptions(printer::Format format) {
   for (const printer::OptionRow& row : printer::OptionRows()) {
     if (printer::Takes(format, row.option)) names.emplace_back(row.name);
   }
-  return QuotedList(names);
+  return JsonNames(names);
 }
 
 }  // namespace dedovezir::host
