@@ -38,7 +38,11 @@ from scipy import ndimage
 
 WIDTH = 576                         # dots across every picture
 SIGMA = 1.5                         # the low-pass, in dots
-LUMA = np.array([0.299, 0.587, 0.114])          # Rec. 601 luma of the sRGB code values
+# Darkness = 1 - luminance of the sRGB code values: by the weights of sRGB's own (Rec. 709)
+# primaries, the same as in the linear-light scores; the PSNR also by the Rec. 601 weights
+# that Pillow, canvas-dither and Netpbm's ppmtopgm use.
+LUMA = np.array([0.2126, 0.7152, 0.0722])
+LUMA_601 = np.array([0.299, 0.587, 0.114])
 LINEAR_Y = np.array([0.2126, 0.7152, 0.0722])   # relative luminance of linear sRGB
 # The inks as nominal sRGB colours, by the index every result is reduced to.
 WHITE, BLACK, RED = 0, 1, 2
@@ -507,12 +511,13 @@ def lab(linear_rgb: np.ndarray) -> np.ndarray:
                      200 * (f[..., 1] - f[..., 2])], axis=-1)
 
 
-def darkness(rgb8: np.ndarray) -> np.ndarray:
-    return 1.0 - (rgb8.astype(np.float64) / 255.0) @ LUMA
+def darkness(rgb8: np.ndarray, weights: np.ndarray = LUMA) -> np.ndarray:
+    return 1.0 - (rgb8.astype(np.float64) / 255.0) @ weights
 
 
-def psnr(result: np.ndarray, source: np.ndarray) -> float:
-    mse = float(np.mean((blur(darkness(INKS[result])) - blur(darkness(source))) ** 2))
+def psnr(result: np.ndarray, source: np.ndarray, weights: np.ndarray = LUMA) -> float:
+    mse = float(np.mean((blur(darkness(INKS[result], weights))
+                         - blur(darkness(source, weights))) ** 2))
     return float("inf") if mse == 0 else 10 * np.log10(1.0 / mse)
 
 
@@ -647,20 +652,24 @@ def report(tools: List[Tool], pictures: List[Picture], layout, versions: Dict[st
     def patch(t: Tool) -> Dict[str, List[float]]:
         return patch_scores(t.results[patch_picture.name], layout)
 
-    say("#### One print colour (black)")
+    say("### One print colour (black)")
     say("")
-    say("PSNR: higher is better; the others: lower is better.")
+    say("PSNR (darkness by the Rec. 709 weights, and in the third column by the Rec. 601 "
+        "ones): higher is better; the others: lower is better.")
     say("")
-    say("| tool | method | PSNR photos (dB) | PSNR logos (dB) | grey patches: cover error mean / "
-        "worst | colour patches: cover error mean / worst | mean \\|dL\\*\\| photos | "
+    say("| tool | method | PSNR photos (dB) | PSNR logos (dB) | PSNR photos / logos, Rec. 601 | "
+        "grey patches: cover error mean / worst | colour patches: cover error mean / worst | "
+        "mean \\|dL\\*\\| photos | "
         f"mean \\|dL\\*\\| logos | \\|dL\\*\\| grey patches mean | ms {size_label(small)} | "
         f"ms {size_label(big)} |")
-    say("|---|---|" + "---:|" * 9)
+    say("|---|---|" + "---:|" * 10)
     for t in one:
         s = patch(t)
         cells = [
             fmt(mean([psnr(t.results[p.name], p.rgb) for p in photos]), 2),
             fmt(mean([psnr(t.results[p.name], p.rgb) for p in logos]), 2),
+            f"{fmt(mean([psnr(t.results[p.name], p.rgb, LUMA_601) for p in photos]), 2)} / "
+            f"{fmt(mean([psnr(t.results[p.name], p.rgb, LUMA_601) for p in logos]), 2)}",
             f"{fmt(mean(s['grey cover']), 3)} / {fmt(max(s['grey cover']), 3)}",
             f"{fmt(mean(s['colour cover']), 3)} / {fmt(max(s['colour cover']), 3)}",
             fmt(mean([mean_dl(t.results[p.name], p.rgb) for p in photos]), 2),
@@ -670,7 +679,7 @@ def report(tools: List[Tool], pictures: List[Picture], layout, versions: Dict[st
         ]
         say(f"| {t.tool} | `{cell(t.method)}` | " + " | ".join(cells) + " |")
     say("")
-    say("PSNR in dB per picture (one colour):")
+    say("PSNR in dB per picture (one colour; Rec. 709 weights):")
     say("")
     say("| tool | method | " + " | ".join(p.name for p in photos + logos) + " |")
     say("|---|---|" + "---:|" * (len(photos) + len(logos)))
@@ -679,7 +688,7 @@ def report(tools: List[Tool], pictures: List[Picture], layout, versions: Dict[st
             fmt(psnr(t.results[p.name], p.rgb), 2) for p in photos + logos) + " |")
     say("")
 
-    say("#### Two print colours (black and red)")
+    say("### Two print colours (black and red)")
     say("")
     say("Mean CIE76 Delta E of the low-passed views; lower is better. The best one-colour "
         "result of each tool is shown below them for reference (black ink only).")
@@ -715,7 +724,7 @@ def report(tools: List[Tool], pictures: List[Picture], layout, versions: Dict[st
             fmt(mean_de(t.results[p.name], p.rgb), 2) for p in photos + logos) + " |")
     say("")
 
-    say("#### How it is scored and timed")
+    say("### How it is scored and timed")
     say("")
     for line in notes.values():
         say(f"- {line}")
@@ -816,10 +825,12 @@ def main() -> int:
         "SciPy": scipy.__version__,
     }
     notes = {
-        "darkness": "Darkness = 1 - luma, luma = 0.299 R + 0.587 G + 0.114 B of the sRGB code "
-                    "values / 255 (Rec. 601, the weights Pillow, canvas-dither and Netpbm's "
-                    "ppmtopgm use), for every tool alike. A result's dot has the darkness of "
-                    "its ink: white 0, black 1.",
+        "darkness": "Darkness = 1 - luminance, luminance = 0.2126 R + 0.7152 G + 0.0722 B of "
+                    "the sRGB code values / 255 (the weights of sRGB's Rec. 709 primaries), "
+                    "for every tool alike; the third PSNR column takes 0.299 R + 0.587 G + "
+                    "0.114 B (Rec. 601, the weights Pillow, canvas-dither and Netpbm's "
+                    "ppmtopgm use). A result's dot has the darkness of its ink: white 0, "
+                    "black 1.",
         "psnr": f"PSNR = 10 log10(1 / MSE) of the result's darkness against the source's, both "
                 f"low-passed by the same Gaussian (sigma {SIGMA} dots, scipy.ndimage, edges "
                 f"mirrored); per picture, then the mean over the photos and over the logos.",
