@@ -1,8 +1,9 @@
 // The preview page: a picture converted by every halftone method at the printer's dot size,
-// redrawn whenever a setting changes. `window.dedovezir` holds the loaded module; the methods
-// and the printer formats are the library's own (its vocabulary). Files whose format the
-// library reads (BMP, and PNG where the module has it) go to it as they are; any other
-// picture the browser decodes becomes a bitmap of its pixels.
+// redrawn whenever a setting changes. `window.dedovezir` holds the loaded module; the methods,
+// the printer formats and the pixel limit are the library's own (its vocabulary). Files whose
+// format the library reads (BMP, and PNG where the module has it) go to it as they are; any
+// other picture the browser decodes becomes a bitmap of its pixels. Either way a picture of
+// more pixels than logoimg takes by default is refused before it is decoded.
 import loadDedovezir from './dedovezir.mjs';
 
 const MAX_DOTS = 10000;
@@ -34,6 +35,45 @@ function choices(names) {
 // A TypeError's reason without the option's name ("nvPrint.key: ").
 function reasonOf(error) {
   return error.message.replace(/^[\w.]+: /, '');
+}
+
+// The most pixels a picture may have: logoimg's own limit (its --max-pixels default).
+function pixelLimit() {
+  return window.dedovezir.vocabulary.defaults.maxPixels;
+}
+
+// The limit in words: "100 megapixels".
+function limitInWords(limit) {
+  return limit % 1e6 === 0 ? `${limit / 1e6} megapixels` : `${limit} pixels`;
+}
+
+// The refusal of a picture of `width` x `height` beyond the limit, in the library's words and
+// status, or null when it is within the limit.
+function beyondLimit(width, height) {
+  if (width * height <= pixelLimit()) return null;
+  const { describeStatus, STATUS } = window.dedovezir;
+  return describeStatus(STATUS.ERR_FORMAT,
+    `the source is ${width} x ${height} pixels, more than the limit of ${pixelLimit()}`);
+}
+
+// The size the browser finds in a picture's header, before anything is decoded; null when it
+// reads no picture there.
+async function headerSize(file) {
+  const url = URL.createObjectURL(file);
+  try {
+    const image = new Image();
+    image.decoding = 'async';
+    await new Promise((resolve, reject) => {
+      image.onload = resolve;
+      image.onerror = reject;
+      image.src = url;
+    });
+    return { width: image.naturalWidth, height: image.naturalHeight };
+  } catch {
+    return null;
+  } finally {
+    URL.revokeObjectURL(url);
+  }
 }
 
 function printerFormat(name) {
@@ -83,17 +123,27 @@ function readSettings() {
 }
 
 // A file as the library takes it: { bytes, read }. Its own bytes when the library reads its
-// format (and, if need be, refuses it), else a bitmap of what the browser's decoder makes of
-// it; null when neither can.
+// format (the library weighs it against the limit, and if need be refuses it), else a bitmap
+// of what the browser's decoder makes of it; { refusal } for a picture the browser reads with
+// more pixels than the limit, weighed before it is decoded; null when neither can read it.
 async function sourceOf(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const format = window.dedovezir.sourceFormat(bytes);
   if (format !== null) return { bytes, read: format };
+  const size = await headerSize(file);
+  if (size === null) return null;
+  const refusal = beyondLimit(size.width, size.height);
+  if (refusal !== null) return { refusal };
   let picture;
   try {
     picture = await createImageBitmap(file, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
   } catch {
     return null;
+  }
+  const decodedRefusal = beyondLimit(picture.width, picture.height);
+  if (decodedRefusal !== null) {
+    picture.close();
+    return { refusal: decodedRefusal };
   }
   const canvas = document.createElement('canvas');
   canvas.width = picture.width;
@@ -114,7 +164,7 @@ function convert(bytes, settings) {
   for (const { name: halftone } of dz.vocabulary.halftones) {
     const { status, bytes: logo, message } = dz.logo(bytes, {
       width: settings.width, height: settings.height, colors: settings.colors,
-      halftone, brightness: settings.brightness,
+      halftone, brightness: settings.brightness, maxPixels: pixelLimit(),
     });
     if (status !== dz.STATUS.SUCCESS) return { status, message };
     size = dz.bitmapSize(logo);
@@ -191,15 +241,29 @@ async function update(candidate = current) {
   $('#file-name').textContent = `showing ${candidate.name}`;
   await show(candidate, settings, outcome.outputs);
   const colours = settings.colors.join(' + ');
-  say(`${candidate.name}: ${settings.width} x ${settings.height} dots, ${colours}, brightness ` +
-    `${settings.brightness}; ${outcome.outputs.length} conversions in ${outcome.ms.toFixed(1)} ms.`);
+  const done = `${candidate.name}: ${settings.width} x ${settings.height} dots, ${colours}, ` +
+    `brightness ${settings.brightness}; ${outcome.outputs.length} conversions in ` +
+    `${outcome.ms.toFixed(1)} ms.`;
+  // A printer format that cannot take the logos (two colours, too wide) is a refusal too: the
+  // status line says so, not only the note under each picture.
+  const refused = outcome.outputs.find(({ printer }) => printer.status !== 0);
+  if (refused === undefined) {
+    say(done);
+  } else {
+    const { status, message } = refused.printer;
+    say(`${done} No printer commands: ${window.dedovezir.describeStatus(status, message)}.`, true);
+  }
 }
 
 async function open(file) {
   const source = await sourceOf(file);
+  const kept = current === null ? '' : ` The preview of ${current.name} stays.`;
   if (source === null) {
-    const kept = current === null ? '' : ` The preview of ${current.name} stays.`;
     say(`${file.name}: neither the library nor the browser can read this file as a picture.${kept}`, true);
+    return;
+  }
+  if (source.refusal !== undefined) {
+    say(`${file.name}: ${source.refusal}.${kept}`, true);
     return;
   }
   await update({ name: file.name, ...source });
@@ -221,9 +285,18 @@ function showNvPrint() {
 }
 
 // One update at a time, in order: drawing is asynchronous, and a slider sends many changes.
+// The results carry how many are still to run, for whoever waits on the page (the browser
+// test): what is shown stays only once none is.
 let queue = Promise.resolve();
+let pending = 0;
 function schedule(task) {
-  queue = queue.then(task).catch((error) => say(`Not converted: ${error.message}`, true));
+  pending += 1;
+  results.dataset.pending = String(pending);
+  queue = queue.then(task).catch((error) => say(`Not converted: ${error.message}`, true))
+    .finally(() => {
+      pending -= 1;
+      results.dataset.pending = String(pending);
+    });
 }
 
 function wireControls() {
@@ -309,6 +382,7 @@ function makeControls() {
   showPrinterFormat();
   $('#nv-key').value = vocabulary.defaults.key;
   $('#library-formats').textContent = choices(vocabulary.sources.map(({ name }) => name));
+  $('#pixel-limit').textContent = limitInWords(pixelLimit());
 }
 
 try {

@@ -1,8 +1,9 @@
 // The preview page in Chromium: a picture through the file input, each method's result and
-// its printer commands against the logoimg tool's bytes, one colour and black + red, a PNG
-// (read by the library where the module has its PNG reader), a picture only the browser
-// decodes, the controls made from the library's vocabulary, and a damaged file's status
-// line. Saves a screenshot (SCREENSHOT=path, default in the build).
+// its printer commands against the logoimg tool's bytes, one colour and black + red, a printer
+// format's refusal on the status line, a PNG (read by the library where the module has its
+// PNG reader), a picture only the browser decodes, the controls made from the library's
+// vocabulary, a damaged file's status line, and pictures beyond the pixel limit refused in
+// words before they are decoded. Saves a screenshot (SCREENSHOT=path, default in the build).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -18,6 +19,36 @@ const SCREENSHOT = process.env.SCREENSHOT ?? join(WEB_DIR, '..', 'preview.png');
 const { vocabulary } = await loadModule();
 const HALFTONES = vocabulary.halftones.map(({ name }) => name);
 const MODULE_PNG = vocabulary.sources.some(({ name }) => name === 'PNG');
+
+// A run-length bitmap whose header claims `width` x `height` pixels, and whose stream ends at
+// once: a few bytes for a picture of any size.
+function claimingBitmap(width, height) {
+  const file = Buffer.alloc(54 + 8 + 2);
+  file.write('BM', 0, 'latin1');
+  file.writeUInt32LE(file.length, 2);
+  file.writeUInt32LE(54 + 8, 10);
+  file.writeUInt32LE(40, 14);
+  file.writeInt32LE(width, 18);
+  file.writeInt32LE(height, 22);
+  file.writeUInt16LE(1, 26);
+  file.writeUInt16LE(8, 28);
+  file.writeUInt32LE(1, 30);  // BI_RLE8
+  file.writeUInt32LE(2, 46);  // two colour table entries
+  file.set([0x00, 0x01], 54 + 8);  // end of bitmap
+  return file;
+}
+
+// A GIF whose logical screen is `width` x `height` pixels, holding one frame of one pixel.
+function claimingGif(width, height) {
+  const screen = Buffer.alloc(7);
+  screen.writeUInt16LE(width, 0);
+  screen.writeUInt16LE(height, 2);
+  screen[4] = 0x80;  // a global colour table of two entries
+  return Buffer.concat([Buffer.from('GIF89a', 'latin1'), screen,
+    Buffer.from([0, 0, 0, 255, 255, 255]),                      // black, white
+    Buffer.from([0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0]),              // one 1 x 1 frame
+    Buffer.from([0x02, 0x02, 0x44, 0x01, 0x00, 0x3b])]);         // its pixel, the trailer
+}
 
 // The logo shown for `halftone`, re-encoded by the browser as `type` (image/png, image/jpeg).
 async function reencoded(page, halftone, type) {
@@ -56,10 +87,12 @@ async function shown(page) {
   });
 }
 
+// Until the page shows results made with `expected` and has no update left to run (a later
+// one would replace what is read).
 async function waitForShown(page, expected) {
   await page.waitForFunction((want) => {
-    const shownNow = document.querySelector('#results').dataset.shown;
-    if (!shownNow) return false;
+    const { shown: shownNow, pending } = document.querySelector('#results').dataset;
+    if (!shownNow || (pending ?? '0') !== '0') return false;
     const settings = JSON.parse(shownNow);
     return Object.entries(want).every(([k, v]) => JSON.stringify(settings[k]) === JSON.stringify(v));
   }, expected);
@@ -137,14 +170,21 @@ describe('the preview page in Chromium', () => {
     const refused = await shown(page);
     assertSameAsCli(refused, ['--width', '576', '--height', '360', '--colors', 'black,red'],
       readFileSync(LOGO));
-    // Raster commands print one colour: the page says so instead of offering a download.
+    // Raster commands print one colour: the page says so instead of offering a download, and
+    // its status line says so as a refusal.
     for (const halftone of HALFTONES) {
       assert.equal(refused.results[halftone].printer, null);
       assert.match(refused.results[halftone].printerNote,
         /^No printer commands: escpos-raster prints one colour: use escpos-graphics/);
     }
+    assert.match(refused.status, new RegExp('^logo\\.bmp: 576 x 360 dots, black \\+ red, ' +
+      `brightness 3; ${HALFTONES.length} conversions in [\\d.]+ ms\\. No printer commands: ` +
+      'escpos-raster prints one colour: use escpos-graphics.* \\(LOGOIMG_ERR_\\w+, \\d+\\)\\.$'));
+    assert.ok(await page.locator('#status.error').isVisible());
     await page.selectOption('#printer', 'escpos-graphics');
     await waitForShown(page, { printer: 'escpos-graphics' });
+    assert.doesNotMatch((await shown(page)).status, /No printer commands/);
+    assert.equal(await page.locator('#status.error').count(), 0);
     assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
       'black,red'], readFileSync(LOGO), undefined, ['--printer', 'escpos-graphics']);
 
@@ -246,6 +286,39 @@ describe('the preview page in Chromium', () => {
     await page.setInputFiles('#file', { name: 'notes.txt', mimeType: 'text/plain', buffer: text });
     await page.waitForFunction(() => document.querySelector('#status').textContent.includes('notes.txt'));
     assert.match((await shown(page)).status, /notes\.txt: neither the library nor the browser can read/);
+  });
+
+  test('a picture beyond the pixel limit is refused in words, by the library or before the ' +
+    'browser decodes it', async () => {
+    const { page } = session;
+    const limit = vocabulary.defaults.maxPixels;
+    assert.equal(await page.locator('#pixel-limit').textContent(), `${limit / 1e6} megapixels`);
+    // The status line and the settings of what is shown, without the pictures' bytes.
+    const glance = () => page.evaluate(() => ({
+      status: document.querySelector('#status').textContent,
+      settings: document.querySelector('#results').dataset.shown,
+    }));
+    const before = await glance();
+    const cases = [
+      // A run-length bitmap of a few bytes whose header claims 20000 x 5001 pixels: the
+      // library weighs its header.
+      { name: 'big.bmp', mimeType: 'image/bmp', buffer: claimingBitmap(20000, 5001),
+        words: `the source is 20000 x 5001 pixels, more than the limit of ${limit}; the option ` +
+          'maxPixels raises it (LOGOIMG_ERR_FORMAT, 52)' },
+      // A GIF whose screen is 10001 x 10000 pixels: the page weighs the browser's header.
+      { name: 'huge.gif', mimeType: 'image/gif', buffer: claimingGif(10001, 10000),
+        words: `the source is 10001 x 10000 pixels, more than the limit of ${limit} ` +
+          '(LOGOIMG_ERR_FORMAT, 52)' },
+    ];
+    for (const { name, mimeType, buffer, words } of cases) {
+      await page.setInputFiles('#file', { name, mimeType, buffer });
+      await page.waitForFunction((file) => document.querySelector('#status').textContent
+        .startsWith(`${file}:`), name);
+      const after = await glance();
+      assert.equal(after.status, `${name}: ${words}. The preview of drawn.jpg stays.`);
+      assert.ok(await page.locator('#status.error').isVisible());
+      assert.deepEqual(after.settings, before.settings);
+    }
   });
 
   test('nothing was asked of any other server and no script failed', () => {

@@ -144,7 +144,8 @@ describe('printer streams', () => {
     const source = sources[0][1];
     const table = [
       [{}, /encode\.printer: required/],
-      [{ printer: 'escpos' }, /encode\.printer: unknown printer format 'escpos' \(escpos-raster, .* or zpl\)/],
+      [{ printer: 'escpos' }, new RegExp("encode\\.printer: unknown printer format 'escpos' " +
+        `\\(${dz.PRINTER_FORMATS.slice(0, -1).join(', ')} or ${dz.PRINTER_FORMATS.at(-1)}\\)`)],
       [{ printer: 'escpos-nv', key: 'L' }, /encode\.key/],
       [{ printer: 'escpos-nv', key: 'Lé' }, /encode\.key/],
       [{ printer: 'escpos-nv', key: 12 }, /encode\.key/],

@@ -57,6 +57,30 @@ const SAME_AS_CLI = [
     '--height', '2', '--keys', 'red', '--max-pixels', '2559']],
 ];
 
+// A 32-bit bitmap with its colour and alpha masks in a 56-byte information header, of RGBA
+// pixels (rows top first, as a canvas holds them).
+function alphaBitmap(width, height, rgba) {
+  const file = new Uint8Array(70 + 4 * width * height);
+  const view = new DataView(file.buffer);
+  file.set([0x42, 0x4d]);
+  view.setUint32(2, file.length, true);
+  view.setUint32(10, 70, true);
+  view.setUint32(14, 56, true);
+  view.setInt32(18, width, true);
+  view.setInt32(22, height, true);
+  view.setUint16(26, 1, true);
+  view.setUint16(28, 32, true);
+  view.setUint32(30, 3, true); // BI_BITFIELDS
+  [0xff0000, 0xff00, 0xff, 0xff000000].forEach((mask, i) => view.setUint32(54 + 4 * i, mask, true));
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b, a] = rgba.subarray(4 * ((height - 1 - y) * width + x));
+      file.set([b, g, r, a], 70 + 4 * (y * width + x));
+    }
+  }
+  return file;
+}
+
 describe('the wrappers', () => {
   let dz;
   before(async () => {
@@ -76,6 +100,36 @@ describe('the wrappers', () => {
       }
     }
     assert.deepEqual(differences, []);
+  });
+
+  test('lay a bitmap\'s transparent pixels over white as the tool does; the exports read it ' +
+    'as opaque', () => {
+    const width = 48;
+    const height = 30;
+    // A dark mark on a transparent black background, with soft edges.
+    const rgba = new Uint8Array(4 * width * height);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const inside = x > 10 && x < 38 && y > 6 && y < 24;
+        const edge = x === 10 || x === 38 || y === 6 || y === 24;
+        rgba.set([40, 20, 80, inside ? 255 : edge ? 128 : 0], 4 * (y * width + x));
+      }
+    }
+    const bmp = alphaBitmap(width, height, rgba);
+    const overWhite = dz.bitmapFromPixels({ width, height, data: rgba });
+    const mine = dz.logo(bmp, {});
+    assert.equal(mine.status, 0);
+    assert.ok(sameBytes(mine.bytes, dz.logo(overWhite, {}).bytes));
+    assert.ok(sameBytes(mine.bytes, runCli(['logo'], bmp).bytes));
+    // The export itself: the colours alone, as for the same file without its alpha mask.
+    const opaque = bmp.slice();
+    new DataView(opaque.buffer).setUint32(66, 0, true);
+    const record = { width, height, colorCount: 1, colors: [0], halftone: 1, brightness: 3,
+      pixelFormat: 0 };
+    const exported = dz.run('QORLogoImgProc', bmp, record);
+    assert.equal(exported.status, 0);
+    assert.ok(sameBytes(exported.bytes, dz.run('QORLogoImgProc', opaque, record).bytes));
+    assert.ok(!sameBytes(exported.bytes, mine.bytes));
   });
 
   test('give the side not asked for in the picture\'s proportions, as the tool does', () => {
