@@ -8,7 +8,7 @@ method is timed in process. Prints a Markdown report and writes it to OUT/result
 the sources and every result as PNG files under OUT/pictures.
 
     python3 quality.py --root REPO --logoimg PATH --python-dir DIR --node-dir DIR --out DIR
-                       [--quick]
+                       [--quick] [--revision-label WORDS]
 
 Run through bench/quality/run, which checks the tools and builds logoimg first.
 """
