@@ -173,8 +173,11 @@ describe('the wrappers', () => {
   test('take the names of the library\'s vocabulary, with the tool\'s meaning', () => {
     const source = picture();
     const { colors, halftones, statuses } = dz.vocabulary;
+    // White prints nothing: the tool refuses it as a print colour (the host's
+    // CheckPrintColors), where the module's wrappers still take it as the exports do.
+    const printColors = colors.filter(({ value }) => (value & 0xffffff) !== 0xffffff);
     const table = [
-      ...colors.map(({ name }) => [{ colors: [name] }, ['--colors', name]]),
+      ...printColors.map(({ name }) => [{ colors: [name] }, ['--colors', name]]),
       ...halftones.flatMap(({ name, value }) => [[{ halftone: name }, ['--halftone', name]],
         [{ halftone: value, colors: ['black', 'red'] }, ['--halftone', String(value), '--colors',
           'black,red']]]),
