@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,12 @@
 #include "halftone/grey_levels.h"
 #include "halftone/logo_bitmap.h"
 #include "halftone/ordered_dither.h"
+#include "halftone/tone_dots.h"
+#include "tone/area_resampler.h"
 #include "tone/auto_levels.h"
 #include "tone/brightness_curve.h"
+#include "tone/grey_tone.h"
+#include "tone/ink_space.h"
 #include "tone/resampler.h"
 
 namespace {
@@ -178,6 +183,130 @@ BENCHMARK_CAPTURE(BM_Halftone, ordered_dither, Dither)
     ->Apply(bench::PictureSizes);
 BENCHMARK_CAPTURE(BM_Halftone, error_diffusion, dedovezir::ErrorDiffusion)
     ->Apply(bench::PictureSizes);
+
+// --- Tone-keeping halftones -------------------------------------------------------------------
+
+// The photo-like picture's targets, top row first: its ink cover (one colour), or its points
+// in the ink space (two colours), made once per size.
+const std::vector<float>& TargetsFor(const benchmark::State& state, bool twoColours) {
+  static std::map<std::tuple<int32_t, int32_t, bool>, std::unique_ptr<std::vector<float>>> cache;
+  const std::tuple<int32_t, int32_t, bool> key{bench::Width(state), bench::Height(state),
+                                               twoColours};
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    const Picture& picture = bench::PictureFor(state);
+    auto tables = std::make_unique<dedovezir::InkSpace>();
+    auto grey = std::make_unique<dedovezir::GreyTone>();
+    dedovezir::BuildGreyTone({}, picture.rows.data(), picture.width, picture.height,
+                             picture.stride, *grey);
+    const size_t channels = twoColours ? 3 : 1;
+    auto targets = std::make_unique<std::vector<float>>(
+        channels * static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    if (twoColours) {
+      dedovezir::BuildInkSpace(*tables);
+      dedovezir::WriteInkPlane(*grey, *tables, picture.rows.data(), picture.width,
+                               picture.height, picture.stride, targets->data(),
+                               3 * static_cast<size_t>(picture.width));
+    } else {
+      dedovezir::WriteCoverPlane(*grey, picture.rows.data(), picture.width, picture.height,
+                                 picture.stride, targets->data(),
+                                 static_cast<size_t>(picture.width));
+    }
+    found = cache.emplace(key, std::move(targets)).first;
+  }
+  return *found->second;
+}
+
+// Black and red inks in the ink space of the default tone.
+dedovezir::InkPoints BlackAndRedInks() {
+  auto space = std::make_unique<dedovezir::InkSpace>();
+  auto grey = std::make_unique<dedovezir::GreyTone>();
+  dedovezir::BuildGreyTone({}, nullptr, 0, 0, 0, *grey);
+  dedovezir::BuildInkSpace(*space);
+  dedovezir::InkPoints inks{};
+  dedovezir::InkColourPoint(*grey, *space, 0xFFFFFF, inks.point[0]);
+  dedovezir::InkColourPoint(*grey, *space, kPrintColors[0], inks.point[1]);
+  dedovezir::InkColourPoint(*grey, *space, kPrintColors[1], inks.point[2]);
+  return inks;
+}
+
+// One colour: the cover plane to dots.
+void BM_ToneDots(benchmark::State& state, dedovezir::DotMethod method) {
+  const std::vector<float>& cover = TargetsFor(state, false);
+  const int32_t width = bench::Width(state);
+  const int32_t height = bench::Height(state);
+  Bytes dots(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (auto _ : state) {
+    if (!dedovezir::PlaceDots(method, cover.data(), static_cast<size_t>(width), width,
+                              height, dots.data(), static_cast<size_t>(width))) {
+      state.SkipWithError("the dots could not get their memory");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_ToneDots, threshold, dedovezir::DotMethod::kThreshold)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneDots, bayer, dedovezir::DotMethod::kBayer)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneDots, floyd_steinberg, dedovezir::DotMethod::kFloydSteinberg)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneDots, atkinson, dedovezir::DotMethod::kAtkinson)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneDots, jarvis, dedovezir::DotMethod::kJarvis)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneDots, dbs, dedovezir::DotMethod::kSearch)->Apply(bench::PictureSizes);
+
+// Two colours (black and red): the ink-space plane to inks; the targets, which the methods
+// replace by their mixes, are copied back outside the timing.
+void BM_ToneInks(benchmark::State& state, dedovezir::DotMethod method) {
+  const std::vector<float>& targets = TargetsFor(state, true);
+  const dedovezir::InkPoints inks = BlackAndRedInks();
+  const int32_t width = bench::Width(state);
+  const int32_t height = bench::Height(state);
+  std::vector<float> work(targets.size());
+  Bytes placed(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(work.data(), targets.data(), sizeof(float) * targets.size());
+    state.ResumeTiming();
+    if (!dedovezir::PlaceInks(method, work.data(), 3 * static_cast<size_t>(width), width, height,
+                              inks, placed.data(), static_cast<size_t>(width))) {
+      state.SkipWithError("the inks could not get their memory");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_ToneInks, floyd_steinberg, dedovezir::DotMethod::kFloydSteinberg)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneInks, dbs, dedovezir::DotMethod::kSearch)->Apply(bench::PictureSizes);
+
+// To half the size by the area average, and from there back by bilinear blending.
+void BM_ResampleArea(benchmark::State& state, bool enlarge) {
+  const Picture& picture = bench::PictureFor(state);
+  const int32_t halfWidth = picture.width / 2;
+  const int32_t halfHeight = picture.height / 2;
+  const int32_t fromWidth = enlarge ? halfWidth : picture.width;
+  const int32_t fromHeight = enlarge ? halfHeight : picture.height;
+  const int32_t toWidth = enlarge ? picture.width : halfWidth;
+  const int32_t toHeight = enlarge ? picture.height : halfHeight;
+  const size_t fromStride = (3 * static_cast<size_t>(fromWidth) + 3) & ~size_t{3};
+  const size_t toStride = (3 * static_cast<size_t>(toWidth) + 3) & ~size_t{3};
+  Bytes target(toStride * static_cast<size_t>(toHeight));
+  Bytes scratch(static_cast<size_t>(
+      dedovezir::ResampleAreaScratchBytes(fromWidth, fromHeight, toWidth, toHeight)));
+  for (auto _ : state) {
+    dedovezir::ResampleAreaRows(fromWidth, fromHeight, picture.rows.data(),
+                                enlarge ? fromStride : picture.stride, toWidth, toHeight,
+                                target.data(), scratch.data());
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_ResampleArea, to_half, false)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ResampleArea, from_half, true)->Apply(bench::PictureSizes);
 
 // --- Threshold and output bitmap ------------------------------------------------------------
 

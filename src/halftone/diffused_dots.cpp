@@ -1,200 +1,467 @@
 #include "halftone/diffused_dots.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/memory_block.h"
 
 namespace dedovezir {
 namespace {
 
+// A kernel: taps at dx along the row (in the direction it runs), dy rows below, weights in
+// kDivisor-ths; of each error the kernel passes on sum-of-weights / kDivisor.
 struct Tap {
-  int32_t dx;  // in the direction of the row
-  int32_t dy;  // rows below
-  float weight;
+  int32_t dx;
+  int32_t dy;
+  int32_t weight;
 };
 
 struct FloydSteinberg {
   static constexpr int32_t kRows = 2;
-  static constexpr Tap kTaps[] = {
-      {1, 0, 7.0f / 16}, {-1, 1, 3.0f / 16}, {0, 1, 5.0f / 16}, {1, 1, 1.0f / 16}};
+  static constexpr int32_t kDivisor = 16;
+  static constexpr Tap kTaps[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
 };
 
 struct Atkinson {
   static constexpr int32_t kRows = 3;
-  static constexpr Tap kTaps[] = {{1, 0, 1.0f / 8},  {2, 0, 1.0f / 8}, {-1, 1, 1.0f / 8},
-                                  {0, 1, 1.0f / 8},  {1, 1, 1.0f / 8}, {0, 2, 1.0f / 8}};
+  static constexpr int32_t kDivisor = 8;
+  static constexpr Tap kTaps[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1},
+                                  {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
 };
 
 struct Jarvis {
   static constexpr int32_t kRows = 3;
-  static constexpr Tap kTaps[] = {
-      {1, 0, 7.0f / 48},  {2, 0, 5.0f / 48},  {-2, 1, 3.0f / 48}, {-1, 1, 5.0f / 48},
-      {0, 1, 7.0f / 48},  {1, 1, 5.0f / 48},  {2, 1, 3.0f / 48},  {-2, 2, 1.0f / 48},
-      {-1, 2, 3.0f / 48}, {0, 2, 5.0f / 48},  {1, 2, 3.0f / 48},  {2, 2, 1.0f / 48}};
+  static constexpr int32_t kDivisor = 48;
+  static constexpr Tap kTaps[] = {{1, 0, 7},  {2, 0, 5},  {-2, 1, 3}, {-1, 1, 5},
+                                  {0, 1, 7},  {1, 1, 5},  {2, 1, 3},  {-2, 2, 1},
+                                  {-1, 2, 3}, {0, 2, 5},  {1, 2, 3},  {2, 2, 1}};
 };
 
-// Error rows: width + 4 entries of C floats, pixel x at entry x + 2.
+// Error rows: width + 4 entries (of C values), pixel x at entry x + 2.
 constexpr int32_t kMargin = 2;
 
-template <int32_t C>
-size_t RowFloats(int32_t width) {
-  return static_cast<size_t>(C) * (static_cast<size_t>(width) + 2 * kMargin);
-}
-
-// The inks of one diffusion: C channels each, K of them.
-template <int32_t C, int32_t K>
-struct Inks {
-  float point[K][C];
+// The weights by row below (0: the same row) and offset along the row (-2 .. 2 at 0 .. 4).
+template <class Kernel>
+struct Weights {
+  int32_t at[Kernel::kRows][5];
 };
 
-template <int32_t C, int32_t K>
-uint8_t Nearest(const Inks<C, K>& inks, const float v[C]) {
-  if constexpr (C == 1) {
-    return v[0] >= 0.5f ? 1 : 0;
-  } else {
-    uint8_t best = 0;
-    float bestDistance = 0.0f;
-    for (int32_t k = 0; k < K; ++k) {
-      float distance = 0.0f;
-      for (int32_t c = 0; c < C; ++c) {
-        const float d = v[c] - inks.point[k][c];
-        distance += d * d;
-      }
-      if (k == 0 || distance < bestDistance) {
-        best = static_cast<uint8_t>(k);
-        bestDistance = distance;
-      }
-    }
-    return best;
-  }
+template <class Kernel>
+constexpr Weights<Kernel> InteriorWeights() {
+  Weights<Kernel> w{};
+  for (const Tap& tap : Kernel::kTaps) w.at[tap.dy][tap.dx + 2] = tap.weight;
+  return w;
 }
 
 template <class Kernel>
-constexpr float KernelTotal() {
-  float total = 0.0f;
-  for (const Tap& tap : Kernel::kTaps) total += tap.weight;
-  return total;
+constexpr int32_t WeightSum() {
+  int32_t sum = 0;
+  for (const Tap& tap : Kernel::kTaps) sum += tap.weight;
+  return sum;
 }
 
-template <class Kernel, int32_t C, int32_t K>
-struct Diffuser {
-  const Inks<C, K>& inks;
+// The weights at position i of a row (counted in the direction it runs; the two edges mirror
+// each other, so i stands for both directions): what the kernel would carry past the left or
+// right edge goes to the neighbours inside the columns. Past the last row it is dropped (there
+// is nothing left to correct), except in a picture of one row, where the row carries all.
+template <class Kernel>
+Weights<Kernel> EdgeWeights(int32_t i, int32_t width, int32_t height) {
+  constexpr Weights<Kernel> interior = InteriorWeights<Kernel>();
+  Weights<Kernel> w{};
+  for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
+    for (int32_t k = 0; k < 5; ++k) {
+      const int32_t to = i + k - 2;
+      const bool in = to >= 0 && to < width && (height > 1 || dy == 0);
+      w.at[dy][k] = in ? interior.at[dy][k] : 0;
+    }
+  }
+  return w;
+}
+
+// The edge columns of a row: positions [0, left) and [right, width) take EdgeWeights.
+struct RowSpan {
+  int32_t left, right;
+};
+
+RowSpan InteriorOf(int32_t width, int32_t height) {
+  if (height <= 1) return {width, width};
+  const int32_t left = width < 2 ? width : 2;
+  return {left, width - 2 > left ? width - 2 : left};
+}
+
+// About x / D, rounded down, for a divisor known when compiling: a shift for a power of two,
+// otherwise a multiplication by 2^24 / D and a shift (exact to within one for the errors
+// here, |x| < 2^23; whatever the rounding leaves goes to the kernel's last tap).
+template <int32_t D>
+int32_t Divide(int32_t x) {
+  if constexpr ((D & (D - 1)) == 0) {
+    int32_t shift = 0;
+    while ((1 << shift) < D) ++shift;
+    return x >> shift;
+  } else {
+    constexpr int64_t kReciprocal = ((int64_t{1} << 24) + D / 2) / D;
+    return static_cast<int32_t>((int64_t{x} * kReciprocal) >> 24);
+  }
+}
+
+// --- One colour, in integers: cover 1 is kOne. No rounding can lose tone, as every error is
+// split into parts that add up to what the kernel passes on exactly. ---------------------------
+
+constexpr int32_t kOne = 1 << 16;
+constexpr int32_t kHalf = kOne / 2;
+
+int32_t CoverUnits(float t) {
+  const float c = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+  return static_cast<int32_t>(c * static_cast<float>(kOne) + 0.5f);
+}
+
+template <class Kernel>
+struct MonoDiffuser {
+  static constexpr Weights<Kernel> kInterior = InteriorWeights<Kernel>();
+  static constexpr int32_t kSum = WeightSum<Kernel>();
+
   int32_t width;
   int32_t height;
-  float* rows[Kernel::kRows];  // rows[k]: errors for the row k below the current one
+  int32_t* rows[Kernel::kRows];  // rows[k]: errors for the row k below the current one
 
-  // The row at `y`, direction Dir (+1 left to right, -1 right to left).
+  // What a row has in flight: the errors for the next two pixels of the row, and for the
+  // five entries around the current pixel in each row below, added to memory as each leaves.
+  struct Flight {
+    int32_t ahead[2];
+    int32_t below[Kernel::kRows][5];
+  };
+
   template <int32_t Dir>
-  void Row(int32_t y, const float* targets, uint8_t* out) {
-    const bool lastRows = y + Kernel::kRows - 1 >= height;
-    for (int32_t i = 0; i < width; ++i) {
-      const int32_t x = Dir > 0 ? i : width - 1 - i;
-      float* here = rows[0] + C * (x + kMargin);
-      float v[C];
-      if constexpr (C == 1) {
-        const float t = targets[x];
-        v[0] = (t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t) + here[0];
-      } else {
-        for (int32_t c = 0; c < C; ++c) v[c] = targets[C * x + c] + here[c];
-      }
-      const uint8_t q = Nearest(inks, v);
-      out[x] = q;
-      float e[C];
-      for (int32_t c = 0; c < C; ++c) e[c] = v[c] - inks.point[q][c];
-      if (!lastRows && x >= kMargin && x < width - kMargin) {
-        for (const Tap& tap : Kernel::kTaps) {
-          float* to = rows[tap.dy] + C * (x + Dir * tap.dx + kMargin);
-          for (int32_t c = 0; c < C; ++c) to[c] += tap.weight * e[c];
-        }
-      } else {
-        Spread<Dir>(x, y, e);
-      }
+  int32_t XOf(int32_t i) const {
+    return Dir > 0 ? i : width - 1 - i;
+  }
+
+  // The pixel at position i: its dot and its error.
+  template <int32_t Dir>
+  int32_t Dot(int32_t i, const int32_t* units, uint8_t* out, int32_t ahead) const {
+    const int32_t x = XOf<Dir>(i);
+    const int32_t v = units[x] + ahead;
+    const int32_t inked = (kHalf - 1 - v) >> 31;
+    out[x] = static_cast<uint8_t>(inked & 1);
+    return v - (inked & kOne);
+  }
+
+  // The entries leaving the windows: position i - 2 of each row below, then one step on.
+  template <int32_t Dir>
+  void Leave(int32_t i, Flight& f) {
+    for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
+      rows[dy][XOf<Dir>(i - 2) + kMargin] += f.below[dy][0];
+      for (int32_t k = 0; k < 4; ++k) f.below[dy][k] = f.below[dy][k + 1];
+      f.below[dy][4] = 0;
     }
   }
 
-  // An error near an edge: what the kernel would carry past the left or right edge goes to
-  // the neighbours inside the columns, in their proportions. Past the last row it is dropped
-  // (there is nothing left to correct), except in a picture of one row, where the row itself
-  // carries all of it.
+  // An edge pixel: what the kernel passes on, split over the taps inside by their weights,
+  // the last of them taking what the rounding left.
   template <int32_t Dir>
-  void Spread(int32_t x, int32_t y, const float e[C]) {
-    float inside = 0.0f;
-    for (const Tap& tap : Kernel::kTaps) {
-      const int32_t to = x + Dir * tap.dx;
-      if (to >= 0 && to < width && (height > 1 || tap.dy == 0)) inside += tap.weight;
+  void EdgeStep(int32_t i, const int32_t* units, uint8_t* out, Flight& f) {
+    const Weights<Kernel> w = EdgeWeights<Kernel>(i, width, height);
+    const int32_t e = Dot<Dir>(i, units, out, f.ahead[0]);
+    int32_t inside = 0;
+    for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
+      for (int32_t k = 0; k < 5; ++k) inside += w.at[dy][k];
     }
-    if (!(inside > 0.0f)) return;
-    const float scale = KernelTotal<Kernel>() / inside;
-    for (const Tap& tap : Kernel::kTaps) {
-      const int32_t to = x + Dir * tap.dx;
-      if (to < 0 || to >= width || y + tap.dy >= height) continue;
-      float* entry = rows[tap.dy] + C * (to + kMargin);
-      const float w = tap.weight * scale;
-      for (int32_t c = 0; c < C; ++c) entry[c] += w * e[c];
+    int32_t parts[Kernel::kRows][5] = {};
+    if (inside > 0) {
+      int32_t left = Divide<Kernel::kDivisor>(e * kSum);
+      int32_t* last = nullptr;
+      for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
+        for (int32_t k = 0; k < 5; ++k) {
+          if (w.at[dy][k] == 0) continue;
+          parts[dy][k] = Divide<Kernel::kDivisor>(e * kSum) * w.at[dy][k] / inside;
+          left -= parts[dy][k];
+          last = &parts[dy][k];
+        }
+      }
+      *last += left;
+    }
+    f.ahead[0] = f.ahead[1] + parts[0][3];
+    f.ahead[1] = parts[0][4];
+    for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
+      for (int32_t k = 0; k < 5; ++k) f.below[dy][k] += parts[dy][k];
+    }
+    Leave<Dir>(i, f);
+  }
+
+  // The interior of a row: the error split by the interior weights, the last tap taking
+  // what the rounding left. The flight is held in named local variables (an array of them
+  // would be packed into vectors and stored on every step) and the row pointers in locals
+  // too (the dot bytes written may alias anything a member holds).
+  template <int32_t Dir>
+  void InteriorRun(int32_t i, int32_t end, const int32_t* units, uint8_t* out, Flight& f) {
+    static_assert(Kernel::kRows <= 3);
+    constexpr int32_t kBelow = Kernel::kRows - 1;
+    // The weight of a tap, but 0 for the last one, which takes the rest.
+    constexpr auto W = [](int32_t dy, int32_t k) {
+      constexpr Tap kFinal = Kernel::kTaps[std::size(Kernel::kTaps) - 1];
+      return dy == kFinal.dy && k == kFinal.dx + 2 ? 0 : InteriorWeights<Kernel>().at[dy][k];
+    };
+    constexpr Tap kLast = Kernel::kTaps[std::size(Kernel::kTaps) - 1];
+    const auto part = [](int32_t e, int32_t weight) {
+      return weight == 0 ? 0 : Divide<Kernel::kDivisor>(e * weight);
+    };
+    const int32_t last = width - 1;
+    int32_t* below1 = rows[1] + kMargin;
+    int32_t* below2 = rows[kBelow] + kMargin;
+    int32_t a0 = f.ahead[0], a1 = f.ahead[1];
+    int32_t p10 = f.below[1][0], p11 = f.below[1][1], p12 = f.below[1][2], p13 = f.below[1][3],
+            p14 = f.below[1][4];
+    // The second row's flight goes to memory first (entries of positions i - 2 .. i + 2).
+    if constexpr (kBelow == 2) {
+      for (int32_t k = 0; k < 5; ++k) {
+        below2[XOf<Dir>(i - 2 + k)] += f.below[2][k];
+        f.below[2][k] = 0;
+      }
+    }
+    for (; i < end; ++i) {
+      const int32_t x = Dir > 0 ? i : last - i;
+      const int32_t v = units[x] + a0;
+      // All ones for ink (v >= kHalf), from the sign alone: no branch on a dot that is hard
+      // to guess.
+      const int32_t inked = (kHalf - 1 - v) >> 31;
+      out[x] = static_cast<uint8_t>(inked & 1);
+      const int32_t e = v - (inked & kOne);
+      const int32_t next = part(e, W(0, 3));
+      const int32_t after = part(e, W(0, 4));
+      const int32_t q10 = part(e, W(1, 0)), q11 = part(e, W(1, 1)), q12 = part(e, W(1, 2)),
+                    q13 = part(e, W(1, 3)), q14 = part(e, W(1, 4));
+      int32_t q20 = 0, q21 = 0, q22 = 0, q23 = 0, q24 = 0;
+      if constexpr (kBelow == 2) {
+        q20 = part(e, W(2, 0));
+        q21 = part(e, W(2, 1));
+        q22 = part(e, W(2, 2));
+        q23 = part(e, W(2, 3));
+        q24 = part(e, W(2, 4));
+      }
+      const int32_t kept = kSum == Kernel::kDivisor ? e : Divide<Kernel::kDivisor>(e * kSum);
+      const int32_t rest =
+          kept - (next + after + q10 + q11 + q12 + q13 + q14 + q20 + q21 + q22 + q23 + q24);
+      a0 = a1 + next + (kLast.dy == 0 && kLast.dx == 1 ? rest : 0);
+      a1 = after + (kLast.dy == 0 && kLast.dx == 2 ? rest : 0);
+      const auto rest1 = [&](int32_t k) { return kLast.dy == 1 && kLast.dx + 2 == k ? rest : 0; };
+      const auto rest2 = [&](int32_t k) { return kLast.dy == 2 && kLast.dx + 2 == k ? rest : 0; };
+      // Position x - 2 (in the row's direction) leaves each window, and it moves on.
+      below1[x - 2 * Dir] += p10 + q10 + rest1(0);
+      p10 = p11 + q11 + rest1(1);
+      p11 = p12 + q12 + rest1(2);
+      p12 = p13 + q13 + rest1(3);
+      p13 = p14 + q14 + rest1(4);
+      p14 = 0;
+      if constexpr (kBelow == 2) {
+        // The second row below is added to memory straight away: its windows in registers
+        // as well would not fit them.
+        below2[x - 2 * Dir] += q20 + rest2(0);
+        below2[x - Dir] += q21 + rest2(1);
+        below2[x] += q22 + rest2(2);
+        below2[x + Dir] += q23 + rest2(3);
+        below2[x + 2 * Dir] += q24 + rest2(4);
+      }
+    }
+    f.ahead[0] = a0;
+    f.ahead[1] = a1;
+    const int32_t one[5] = {p10, p11, p12, p13, p14};
+    for (int32_t k = 0; k < 5; ++k) f.below[1][k] = one[k];
+  }
+
+  // `units`: the row's cover in units of kOne with the errors of the rows above added.
+  template <int32_t Dir>
+  void Row(const int32_t* units, uint8_t* out) {
+    Flight f{};
+    const RowSpan span = InteriorOf(width, height);
+    int32_t i = 0;
+    for (; i < span.left; ++i) EdgeStep<Dir>(i, units, out, f);
+    InteriorRun<Dir>(i, span.right, units, out, f);
+    for (i = span.right; i < width; ++i) EdgeStep<Dir>(i, units, out, f);
+    // The entries still in flight, positions width - 2 .. width + 1 (the last two in the
+    // margin).
+    for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
+      for (int32_t k = 0; k < 4; ++k) {
+        rows[dy][XOf<Dir>(width - 2 + k) + kMargin] += f.below[dy][k];
+      }
     }
   }
 };
 
-template <class Kernel, int32_t C, int32_t K>
-bool Diffuse(const float* targets, size_t targetStride, int32_t width, int32_t height,
-             const Inks<C, K>& inks, uint8_t* out, size_t outStride) {
+template <class Kernel>
+bool DiffuseMono(const float* cover, size_t coverStride, int32_t width, int32_t height,
+                 uint8_t* dots, size_t dotStride) {
   if (width <= 0 || height <= 0) return true;
-  const size_t rowFloats = RowFloats<C>(width);
+  static_assert(std::size(Kernel::kTaps) > 0 && Kernel::kTaps[std::size(Kernel::kTaps) - 1].dy > 0);
+  const size_t rowEntries = static_cast<size_t>(width) + 2 * kMargin;
+  // The error rows, then the row of cover units.
+  platform::OwnedBlock block =
+      platform::OwnedBlock::Allocate(sizeof(int32_t) * rowEntries * (Kernel::kRows + 1));
+  if (!block || block.Lock() == nullptr) return false;
+  MonoDiffuser<Kernel> d{width, height, {}};
+  int32_t* entries = reinterpret_cast<int32_t*>(block.data());
+  for (int32_t k = 0; k < Kernel::kRows; ++k) d.rows[k] = entries + rowEntries * k;
+  int32_t* units = entries + rowEntries * Kernel::kRows;
+  for (int32_t y = 0; y < height; ++y) {
+    const float* row = cover + static_cast<size_t>(y) * coverStride;
+    const int32_t* above = d.rows[0] + kMargin;
+    for (int32_t x = 0; x < width; ++x) units[x] = CoverUnits(row[x]) + above[x];
+    uint8_t* out = dots + static_cast<size_t>(y) * dotStride;
+    if (y % 2 == 0) {
+      d.template Row<1>(units, out);
+    } else {
+      d.template Row<-1>(units, out);
+    }
+    // The row just done becomes the farthest below, empty.
+    int32_t* done = d.rows[0];
+    for (int32_t k = 0; k + 1 < Kernel::kRows; ++k) d.rows[k] = d.rows[k + 1];
+    d.rows[Kernel::kRows - 1] = done;
+    std::memset(done, 0, sizeof(int32_t) * rowEntries);
+  }
+  return true;
+}
+
+// --- Two colours, in floats: points of the ink space, the nearest ink of three. ------------
+
+constexpr int32_t kChannels = 3;
+
+// Errors that small are dropped: an error that only decays (on paper, in a solid area) would
+// otherwise shrink into subnormal floats, which some processors handle a hundred times slower.
+constexpr float kNegligible = 1e-12f;
+
+struct VectorInks {
+  float point[3][kChannels];
+};
+
+uint8_t NearestInk(const VectorInks& inks, const float v[kChannels]) {
+  uint8_t best = 0;
+  float bestDistance = 0.0f;
+  for (uint8_t k = 0; k < 3; ++k) {
+    float distance = 0.0f;
+    for (int32_t c = 0; c < kChannels; ++c) {
+      const float d = v[c] - inks.point[k][c];
+      distance += d * d;
+    }
+    if (k == 0 || distance < bestDistance) {
+      best = k;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+template <class Kernel>
+struct VectorDiffuser {
+  const VectorInks& inks;
+  int32_t width;
+  int32_t height;
+  float* rows[Kernel::kRows];
+
+  template <int32_t Dir>
+  void Row(const float* targets, uint8_t* out) {
+    const RowSpan span = InteriorOf(width, height);
+    constexpr Weights<Kernel> interior = InteriorWeights<Kernel>();
+    constexpr float kKept = static_cast<float>(WeightSum<Kernel>()) / Kernel::kDivisor;
+    float ahead[2][kChannels] = {};
+    for (int32_t i = 0; i < width; ++i) {
+      const int32_t x = Dir > 0 ? i : width - 1 - i;
+      const bool edge = i < span.left || i >= span.right;
+      const Weights<Kernel> w = edge ? EdgeWeights<Kernel>(i, width, height) : interior;
+      int32_t inside = 0;
+      for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
+        for (int32_t k = 0; k < 5; ++k) inside += w.at[dy][k];
+      }
+      const float* here = rows[0] + kChannels * (x + kMargin);
+      float v[kChannels];
+      for (int32_t c = 0; c < kChannels; ++c) {
+        v[c] = targets[kChannels * x + c] + here[c] + ahead[0][c];
+      }
+      const uint8_t q = NearestInk(inks, v);
+      out[x] = q;
+      float e[kChannels];
+      for (int32_t c = 0; c < kChannels; ++c) {
+        const float d = v[c] - inks.point[q][c];
+        e[c] = (d < 0.0f ? -d : d) < kNegligible ? 0.0f : d;
+      }
+      const float scale = inside > 0 ? kKept / static_cast<float>(inside) : 0.0f;
+      for (int32_t c = 0; c < kChannels; ++c) {
+        ahead[0][c] = ahead[1][c] + scale * static_cast<float>(w.at[0][3]) * e[c];
+        ahead[1][c] = scale * static_cast<float>(w.at[0][4]) * e[c];
+      }
+      for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
+        for (int32_t k = 0; k < 5; ++k) {
+          if (w.at[dy][k] == 0) continue;
+          float* to = rows[dy] + kChannels * ((Dir > 0 ? i + k - 2 : width - 1 - (i + k - 2)) + kMargin);
+          for (int32_t c = 0; c < kChannels; ++c) {
+            to[c] += scale * static_cast<float>(w.at[dy][k]) * e[c];
+          }
+        }
+      }
+    }
+  }
+};
+
+template <class Kernel>
+bool DiffuseVector(const float* targets, size_t targetStride, int32_t width, int32_t height,
+                   const VectorInks& inks, uint8_t* out, size_t outStride) {
+  if (width <= 0 || height <= 0) return true;
+  const size_t rowFloats = kChannels * (static_cast<size_t>(width) + 2 * kMargin);
   platform::OwnedBlock block =
       platform::OwnedBlock::Allocate(sizeof(float) * rowFloats * Kernel::kRows);
   if (!block || block.Lock() == nullptr) return false;
-  Diffuser<Kernel, C, K> diffuser{inks, width, height, {}};
+  VectorDiffuser<Kernel> d{inks, width, height, {}};
   for (int32_t k = 0; k < Kernel::kRows; ++k) {
-    diffuser.rows[k] = reinterpret_cast<float*>(block.data()) + rowFloats * k;
+    d.rows[k] = reinterpret_cast<float*>(block.data()) + rowFloats * k;
   }
   for (int32_t y = 0; y < height; ++y) {
     const float* row = targets + static_cast<size_t>(y) * targetStride;
     uint8_t* outRow = out + static_cast<size_t>(y) * outStride;
     if (y % 2 == 0) {
-      diffuser.template Row<1>(y, row, outRow);
+      d.template Row<1>(row, outRow);
     } else {
-      diffuser.template Row<-1>(y, row, outRow);
+      d.template Row<-1>(row, outRow);
     }
-    // The row just done becomes the farthest below, empty.
-    float* done = diffuser.rows[0];
-    for (int32_t k = 0; k + 1 < Kernel::kRows; ++k) diffuser.rows[k] = diffuser.rows[k + 1];
-    diffuser.rows[Kernel::kRows - 1] = done;
+    float* done = d.rows[0];
+    for (int32_t k = 0; k + 1 < Kernel::kRows; ++k) d.rows[k] = d.rows[k + 1];
+    d.rows[Kernel::kRows - 1] = done;
     std::memset(done, 0, sizeof(float) * rowFloats);
   }
   return true;
-}
-
-template <int32_t C, int32_t K>
-bool DiffuseWith(DiffusionKernel kernel, const float* targets, size_t targetStride,
-                 int32_t width, int32_t height, const Inks<C, K>& inks, uint8_t* out,
-                 size_t outStride) {
-  switch (kernel) {
-    case DiffusionKernel::kFloydSteinberg:
-      return Diffuse<FloydSteinberg>(targets, targetStride, width, height, inks, out, outStride);
-    case DiffusionKernel::kAtkinson:
-      return Diffuse<Atkinson>(targets, targetStride, width, height, inks, out, outStride);
-    case DiffusionKernel::kJarvis:
-      return Diffuse<Jarvis>(targets, targetStride, width, height, inks, out, outStride);
-  }
-  return false;
 }
 
 }  // namespace
 
 bool DiffuseDots(DiffusionKernel kernel, const float* cover, size_t coverStride, int32_t width,
                  int32_t height, uint8_t* dots, size_t dotStride) {
-  const Inks<1, 2> inks{{{0.0f}, {1.0f}}};
-  return DiffuseWith(kernel, cover, coverStride, width, height, inks, dots, dotStride);
+  switch (kernel) {
+    case DiffusionKernel::kFloydSteinberg:
+      return DiffuseMono<FloydSteinberg>(cover, coverStride, width, height, dots, dotStride);
+    case DiffusionKernel::kAtkinson:
+      return DiffuseMono<Atkinson>(cover, coverStride, width, height, dots, dotStride);
+    case DiffusionKernel::kJarvis:
+      return DiffuseMono<Jarvis>(cover, coverStride, width, height, dots, dotStride);
+  }
+  return false;
 }
 
 bool DiffuseInks(DiffusionKernel kernel, const float* targets, size_t targetStride,
                  int32_t width, int32_t height, const InkPoints& points, uint8_t* inks,
                  size_t inkStride) {
-  Inks<3, 3> three{};
+  VectorInks three{};
   for (int32_t k = 0; k < 3; ++k) {
-    for (int32_t c = 0; c < 3; ++c) three.point[k][c] = points.point[k][c];
+    for (int32_t c = 0; c < kChannels; ++c) three.point[k][c] = points.point[k][c];
   }
-  return DiffuseWith(kernel, targets, targetStride, width, height, three, inks, inkStride);
+  switch (kernel) {
+    case DiffusionKernel::kFloydSteinberg:
+      return DiffuseVector<FloydSteinberg>(targets, targetStride, width, height, three, inks,
+                                           inkStride);
+    case DiffusionKernel::kAtkinson:
+      return DiffuseVector<Atkinson>(targets, targetStride, width, height, three, inks,
+                                     inkStride);
+    case DiffusionKernel::kJarvis:
+      return DiffuseVector<Jarvis>(targets, targetStride, width, height, three, inks,
+                                   inkStride);
+  }
+  return false;
 }
 
 }  // namespace dedovezir
