@@ -5,6 +5,7 @@
 
 #include "bitmap/loader.h"
 #include "host/bitmap_source.h"
+#include "host/pixel_limit.h"
 #include "host/png_source.h"
 #include "host/status_words.h"
 
@@ -81,13 +82,9 @@ Result<Source> OpenSource(platform::OwnedBlock file, const SourceRules& rules) {
     return size.failure();
   }
   source.size = *size;
-  const int64_t pixels = int64_t{size->width} * size->height;
-  if (pixels > rules.maxPixels) {
-    return Failure{Status::FormatError,
-                   source.subject + " is " + std::to_string(size->width) + " x " +
-                       std::to_string(size->height) + " pixels, more than the limit of " +
-                       std::to_string(rules.maxPixels) +
-                       (rules.limitHint.empty() ? "" : "; " + rules.limitHint)};
+  if (std::optional<Failure> tooLarge =
+          CheckPixelLimit(static_cast<uint32_t>(size->width), static_cast<uint32_t>(size->height), rules)) {
+    return std::move(*tooLarge);
   }
   Result<platform::OwnedBlock> bitmap = source.format->toBitmap(std::move(file), source.subject);
   if (!bitmap) return bitmap.failure();

@@ -32,7 +32,8 @@ struct SourceFormat {
   // The picture's size from the header alone, or the failure the whole read would give.
   // `subject` names the source in messages ("the source 'logo.png'").
   Result<PictureSize> (*probe)(std::span<const uint8_t> file, const std::string& subject);
-  // The file as a classic bitmap file (unlocked); a bitmap stays as it is.
+  // The file as a classic bitmap file (unlocked): an opaque bitmap stays as it is, one with
+  // transparent pixels and a PNG are laid over white.
   Result<platform::OwnedBlock> (*toBitmap)(platform::OwnedBlock file,
                                            const std::string& subject);
 };
