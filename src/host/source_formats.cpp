@@ -82,8 +82,8 @@ Result<Source> OpenSource(platform::OwnedBlock file, const SourceRules& rules) {
     return size.failure();
   }
   source.size = *size;
-  if (std::optional<Failure> tooLarge =
-          CheckPixelLimit(static_cast<uint32_t>(size->width), static_cast<uint32_t>(size->height), rules)) {
+  if (std::optional<Failure> tooLarge = CheckPixelLimit(
+          static_cast<uint32_t>(size->width), static_cast<uint32_t>(size->height), rules)) {
     return std::move(*tooLarge);
   }
   Result<platform::OwnedBlock> bitmap = source.format->toBitmap(std::move(file), source.subject);
