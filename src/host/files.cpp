@@ -46,11 +46,12 @@ Result<Source> ReadStream(const platform::SourceFile& file, const SourceRules& r
   for (;;) {
     if (length == block.size()) {
       if (length > bound) {
-        return Failure{Status::FormatError, SourceSubject(rules.name) + " holds more than " +
-                                                std::to_string(bound) +
-                                                " bytes, more than a picture within the pixel limit"};
+        return Failure{Status::FormatError,
+                       SourceSubject(rules.name) + " holds more than " + std::to_string(bound) +
+                           " bytes, more than a picture within the pixel limit"};
       }
-      platform::OwnedBlock larger = Copied(block, length, std::min<uint64_t>(2 * length, bound + 1));
+      platform::OwnedBlock larger =
+          Copied(block, length, std::min<uint64_t>(2 * length, bound + 1));
       if (!larger) return FailureOf(Status::MemoryError);
       block = std::move(larger);
     }

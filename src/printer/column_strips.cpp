@@ -37,7 +37,8 @@ constexpr uint64_t kStarStripFrameBytes = 4 + 2;
 }  // namespace
 
 uint64_t EscPosColumnStreamSize(const DotImage& image, const EncodeOptions&) {
-  return kEscPosFrameBytes + StripCount(image) * (kEscPosStripFrameBytes + 3 * uint64_t{image.width});
+  return kEscPosFrameBytes +
+         StripCount(image) * (kEscPosStripFrameBytes + 3 * uint64_t{image.width});
 }
 
 uint64_t StarLineStreamSize(const DotImage& image, const EncodeOptions&) {
