@@ -76,6 +76,9 @@ constexpr Kernel MakeKernel() {
 
 constexpr Kernel kKernel = MakeKernel();
 constexpr float kCentre = kKernel.at[kReach][kReach];
+// A gain within rounding of zero (a ten-thousandth of a change's own weight) is no gain: it
+// could undo itself on the next pass.
+constexpr float kTolerance = 1e-4f * kCentre;
 
 constexpr int32_t kNeighbourX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int32_t kNeighbourY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
@@ -159,7 +162,7 @@ struct Search {
       if (k == current) continue;
       float dot = 0.0f;
       for (int32_t c = 0; c < C; ++c) dot += change[current][k][c] * e[c];
-      const float gain = 2.0f * dot + length2[current][k] * kCentre;
+      const float gain = 2.0f * dot + length2[current][k] * (kCentre + kTolerance);
       if (gain < best) {
         best = gain;
         bestInk = k;
@@ -167,13 +170,15 @@ struct Search {
       }
     }
     for (int32_t o = 0; o < 8; ++o) {
-      const uint8_t* there = here + kNeighbourY[o] * static_cast<ptrdiff_t>(indexStride) + kNeighbourX[o];
-      const uint8_t k = *there;
+      const uint8_t k =
+          here[kNeighbourY[o] * static_cast<ptrdiff_t>(indexStride) + kNeighbourX[o]];
       if (k == current || k == kOutside) continue;
-      const float* f = e + kNeighbourY[o] * static_cast<ptrdiff_t>(errorStride) + C * kNeighbourX[o];
+      const float* f =
+          e + kNeighbourY[o] * static_cast<ptrdiff_t>(errorStride) + C * kNeighbourX[o];
       float dot = 0.0f;
       for (int32_t c = 0; c < C; ++c) dot += change[current][k][c] * (e[c] - f[c]);
-      const float gain = 2.0f * dot + swapCost[current][k][o];
+      const float gain =
+          2.0f * dot + swapCost[current][k][o] + length2[current][k] * kTolerance;
       if (gain < best) {
         best = gain;
         bestInk = k;
@@ -181,8 +186,6 @@ struct Search {
       }
     }
     if (bestInk < 0) return false;
-    // A gain within rounding of zero is no gain: it could undo itself on the next pass.
-    if (!(best < -1e-4f * kCentre * length2[current][bestInk])) return false;
     const float* d = change[current][bestInk];
     *here = static_cast<uint8_t>(bestInk);
     Spread(x, y, d);
@@ -199,6 +202,55 @@ struct Search {
     return true;
   }
 };
+
+// The filtered error of a start, ink of each pixel less its target through the model's
+// autocorrelation (zero outside the picture), along x into a ring of kSide rows, then along
+// y: errorRow(y) gets C floats per pixel of row y (added to what it holds, zero).
+template <int32_t C, int32_t K, class InkOf, class ErrorRow>
+void FilterStartError(const float* targets, size_t targetStride, int32_t width, int32_t height,
+                      const float (&ink)[K][C], InkOf inkOf, ErrorRow errorRow, float* ring) {
+  const size_t rowFloats = static_cast<size_t>(C) * static_cast<size_t>(width);
+  // The ring's rows, then one row of errors with kReach pixels of zeros at either end.
+  float* padded = ring + kSide * rowFloats;
+  float* errors = padded + C * kReach;
+  std::memset(padded, 0, sizeof(float) * C * (static_cast<size_t>(width) + 2 * kReach));
+  int32_t filteredRows = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t needed = y + kReach < height ? y + kReach : height - 1;
+    for (; filteredRows <= needed; ++filteredRows) {
+      const int32_t r = filteredRows;
+      const float* t = targets + static_cast<size_t>(r) * targetStride;
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t k = inkOf(x, r);
+        for (int32_t c = 0; c < C; ++c) {
+          float target = t[C * x + c];
+          if constexpr (C == 1) target = target < 0.0f ? 0.0f : target > 1.0f ? 1.0f : target;
+          errors[C * x + c] = ink[k][c] - target;
+        }
+      }
+      float* into = ring + static_cast<size_t>(r % kSide) * rowFloats;
+      for (size_t i = 0; i < rowFloats; ++i) {
+        float sum = 0.0f;
+        for (int32_t j = 0; j < kSide; ++j) sum += kProfile.at[j] * padded[i + C * j];
+        into[i] = sum;
+      }
+    }
+    float* e = errorRow(y);
+    const int32_t from = y - kReach < 0 ? 0 : y - kReach;
+    const int32_t to = y + kReach < height ? y + kReach : height - 1;
+    for (int32_t r = from; r <= to; ++r) {
+      const float w = kProfile.at[r - y + kReach];
+      const float* row = ring + static_cast<size_t>(r % kSide) * rowFloats;
+      for (size_t i = 0; i < rowFloats; ++i) e[i] += w * row[i];
+    }
+  }
+}
+
+// Floats FilterStartError works in: the ring and the padded row.
+template <int32_t C>
+uint64_t FilterFloats(int32_t width) {
+  return static_cast<uint64_t>(C) * (static_cast<uint64_t>(width) * (kSide + 1) + 2 * kReach);
+}
 
 // Scratch of one search: the index plane with a margin of kOutside, the filtered error with
 // a margin of kReach, one ring of kSide rows for its first filtering, and two block maps.
@@ -220,7 +272,7 @@ Layout LayoutFor(int32_t width, int32_t height, int32_t blocksAcross, int32_t bl
   l.error = at;
   at = AlignUp(at + sizeof(float) * C * (w + 2 * kReach) * (h + 2 * kReach));
   l.ring = at;
-  at = AlignUp(at + sizeof(float) * C * w * kSide);
+  at = AlignUp(at + sizeof(float) * FilterFloats<C>(width));
   l.dirty = at;
   at = AlignUp(at + blocks);
   l.nextDirty = at;
@@ -253,47 +305,15 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
   s.dirty = base + layout.dirty;
   s.nextDirty = base + layout.nextDirty;
   float* ring = reinterpret_cast<float*>(base + layout.ring);
-  const size_t rowFloats = static_cast<size_t>(C) * static_cast<size_t>(width);
 
   std::memset(s.index, kOutside, layout.error - layout.index);
   for (int32_t y = 0; y < height; ++y) {
     std::memcpy(s.IndexAt(0, y), out + static_cast<size_t>(y) * outStride, static_cast<size_t>(width));
   }
 
-  // The filtered error of the start: the error of each pixel through the profile along x
-  // into the ring, then along y.
-  int32_t filteredRows = 0;
-  for (int32_t y = 0; y < height; ++y) {
-    const int32_t needed = y + kReach < height ? y + kReach : height - 1;
-    for (; filteredRows <= needed; ++filteredRows) {
-      const int32_t r = filteredRows;
-      float* into = ring + static_cast<size_t>(r % kSide) * rowFloats;
-      const float* t = targets + static_cast<size_t>(r) * targetStride;
-      const uint8_t* idx = s.IndexAt(0, r);
-      for (int32_t x = 0; x < width; ++x) {
-        float sum[C] = {};
-        const int32_t from = x - kReach < 0 ? 0 : x - kReach;
-        const int32_t to = x + kReach < width ? x + kReach : width - 1;
-        for (int32_t n = from; n <= to; ++n) {
-          const float w = kProfile.at[n - x + kReach];
-          for (int32_t c = 0; c < C; ++c) {
-            float target = t[C * n + c];
-            if constexpr (C == 1) target = target < 0.0f ? 0.0f : target > 1.0f ? 1.0f : target;
-            sum[c] += w * (ink[idx[n]][c] - target);
-          }
-        }
-        for (int32_t c = 0; c < C; ++c) into[C * x + c] = sum[c];
-      }
-    }
-    float* e = s.ErrorAt(0, y);
-    const int32_t from = y - kReach < 0 ? 0 : y - kReach;
-    const int32_t to = y + kReach < height ? y + kReach : height - 1;
-    for (int32_t r = from; r <= to; ++r) {
-      const float w = kProfile.at[r - y + kReach];
-      const float* row = ring + static_cast<size_t>(r % kSide) * rowFloats;
-      for (size_t i = 0; i < rowFloats; ++i) e[i] += w * row[i];
-    }
-  }
+  FilterStartError<C, K>(targets, targetStride, width, height, ink,
+                         [&](int32_t x, int32_t y) { return *s.IndexAt(x, y); },
+                         [&](int32_t y) { return s.ErrorAt(0, y); }, ring);
 
   std::memset(s.nextDirty, 1, static_cast<size_t>(s.blocksAcross) * static_cast<size_t>(s.blocksDown));
   for (int32_t pass = 0; pass < kMaxPasses; ++pass) {
@@ -319,12 +339,232 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
   return true;
 }
 
+
+// --- One colour -------------------------------------------------------------------------------
+//
+// The planes are kept as the pixel's direction and its signed error: D (a byte) is +1 where
+// the pixel is paper (its change would add ink), -1 where it is ink, 0 outside the picture; S
+// is D times
+// the filtered error. A change of the pixel's own dot then gains 2 S + centre (negative is
+// better), a swap with a neighbour of the other value 2 (S + S') + 2 (centre - kernel at the
+// neighbour), so that every trial is an addition and a comparison, and a row's pixels can be
+// screened for any gain at all side by side before the few that have one are visited.
+
+// The costs of the trials besides the errors, the tolerance included.
+constexpr float kToggleCost = kCentre + kTolerance;
+constexpr float kAxialSwapCost =
+    2.0f * (kCentre - kKernel.at[kReach][kReach + 1]) + kTolerance;
+constexpr float kDiagonalSwapCost =
+    2.0f * (kCentre - kKernel.at[kReach + 1][kReach + 1]) + kTolerance;
+
+struct MonoSearch {
+  int32_t width, height;
+  size_t stride;   // width + 2 kReach, of both planes
+  int8_t* sign;    // D: pixel (x, y) at sign + (y + kReach) stride + x + kReach
+  float* error;    // S, at the same places
+  uint8_t* hint;   // one row of screening results
+  int32_t blocksAcross, blocksDown;
+  uint8_t* dirty;
+  uint8_t* nextDirty;
+
+  size_t At(int32_t x, int32_t y) const {
+    return static_cast<size_t>(y + kReach) * stride + static_cast<size_t>(x + kReach);
+  }
+
+  // hint[x] for x in [from, to) of row y: whether any trial at the pixel gains.
+  void Screen(int32_t y, int32_t from, int32_t to) {
+    const size_t row = At(0, y);
+    const float* s = error + row;
+    const int8_t* d = sign + row;
+    const ptrdiff_t up = -static_cast<ptrdiff_t>(stride);
+    const ptrdiff_t down = static_cast<ptrdiff_t>(stride);
+    for (int32_t x = from; x < to; ++x) {
+      const float own = s[x];
+      const int32_t dm = d[x];
+      const float twice = 2.0f * own;
+      bool any = twice + kToggleCost < 0.0f;
+      any |= (dm + d[x - 1] == 0) & (twice + 2.0f * s[x - 1] + kAxialSwapCost < 0.0f);
+      any |= (dm + d[x + 1] == 0) & (twice + 2.0f * s[x + 1] + kAxialSwapCost < 0.0f);
+      any |= (dm + d[x + up] == 0) & (twice + 2.0f * s[x + up] + kAxialSwapCost < 0.0f);
+      any |= (dm + d[x + down] == 0) & (twice + 2.0f * s[x + down] + kAxialSwapCost < 0.0f);
+      any |= (dm + d[x + up - 1] == 0) &
+             (twice + 2.0f * s[x + up - 1] + kDiagonalSwapCost < 0.0f);
+      any |= (dm + d[x + up + 1] == 0) &
+             (twice + 2.0f * s[x + up + 1] + kDiagonalSwapCost < 0.0f);
+      any |= (dm + d[x + down - 1] == 0) &
+             (twice + 2.0f * s[x + down - 1] + kDiagonalSwapCost < 0.0f);
+      any |= (dm + d[x + down + 1] == 0) &
+             (twice + 2.0f * s[x + down + 1] + kDiagonalSwapCost < 0.0f);
+      hint[x] = any ? 1 : 0;
+    }
+  }
+
+  // Adds a x kernel x D around pixel p (its plane index) to S.
+  void Spread(size_t p, float a) {
+    const size_t corner = p - static_cast<size_t>(kReach) * stride - kReach;
+    for (int32_t dy = 0; dy < kSide; ++dy) {
+      float* s = error + corner + static_cast<size_t>(dy) * stride;
+      const int8_t* d = sign + corner + static_cast<size_t>(dy) * stride;
+      const float* k = kKernel.at[dy];
+      for (int32_t dx = 0; dx < kSide; ++dx) s[dx] += a * (k[dx] * static_cast<float>(d[dx]));
+    }
+  }
+
+  void MarkNear(int32_t x, int32_t y) {
+    const int32_t reach = kReach + 1;
+    const int32_t bx0 = x - reach < 0 ? 0 : (x - reach) / kBlock;
+    const int32_t by0 = y - reach < 0 ? 0 : (y - reach) / kBlock;
+    const int32_t bx1 = (x + reach) / kBlock < blocksAcross ? (x + reach) / kBlock : blocksAcross - 1;
+    const int32_t by1 = (y + reach) / kBlock < blocksDown ? (y + reach) / kBlock : blocksDown - 1;
+    for (int32_t by = by0; by <= by1; ++by) {
+      std::memset(nextDirty + static_cast<size_t>(by) * static_cast<size_t>(blocksAcross) + bx0, 1,
+                  static_cast<size_t>(bx1 - bx0 + 1));
+    }
+  }
+
+  // The best trial at (x, y), the same sums as Screen; true when one was made.
+  bool Visit(int32_t x, int32_t y) {
+    const size_t p = At(x, y);
+    const int32_t dm = sign[p];
+    const float twice = 2.0f * error[p];
+    float best = twice + kToggleCost;
+    int32_t choice = -1;
+    for (int32_t o = 0; o < 8; ++o) {
+      const ptrdiff_t step = kNeighbourY[o] * static_cast<ptrdiff_t>(stride) + kNeighbourX[o];
+      const size_t n = static_cast<size_t>(static_cast<ptrdiff_t>(p) + step);
+      const float cost = kNeighbourX[o] != 0 && kNeighbourY[o] != 0 ? kDiagonalSwapCost
+                                                                   : kAxialSwapCost;
+      const float g = twice + 2.0f * error[n] + cost;
+      const bool better = dm + sign[n] == 0 && g < best;
+      best = better ? g : best;
+      choice = better ? o : choice;
+    }
+    if (!(best < 0.0f)) return false;
+    const float a = static_cast<float>(dm);
+    if (choice < 0) {
+      Spread(p, a);
+      error[p] = -error[p];
+      sign[p] = static_cast<int8_t>(-dm);
+      MarkNear(x, y);
+    } else {
+      const ptrdiff_t step =
+          kNeighbourY[choice] * static_cast<ptrdiff_t>(stride) + kNeighbourX[choice];
+      const size_t n = static_cast<size_t>(static_cast<ptrdiff_t>(p) + step);
+      Spread(p, a);
+      Spread(n, -a);
+      error[p] = -error[p];
+      error[n] = -error[n];
+      sign[p] = static_cast<int8_t>(-dm);
+      sign[n] = static_cast<int8_t>(dm);
+      MarkNear(x, y);
+      MarkNear(x + kNeighbourX[choice], y + kNeighbourY[choice]);
+    }
+    return true;
+  }
+};
+
+bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t height,
+                uint8_t* dots, size_t dotStride) {
+  if (width <= 0 || height <= 0) return true;
+  MonoSearch s{};
+  s.width = width;
+  s.height = height;
+  s.stride = static_cast<size_t>(width) + 2 * kReach;
+  s.blocksAcross = (width + kBlock - 1) / kBlock;
+  s.blocksDown = (height + kBlock - 1) / kBlock;
+  const uint64_t planePixels =
+      static_cast<uint64_t>(s.stride) * (static_cast<uint64_t>(height) + 2 * kReach);
+  const uint64_t blocks =
+      static_cast<uint64_t>(s.blocksAcross) * static_cast<uint64_t>(s.blocksDown);
+  const uint64_t ringBytes = sizeof(float) * FilterFloats<1>(width);
+  uint64_t at = 0;
+  const uint64_t signAt = at;
+  at = AlignUp(at + planePixels);
+  const uint64_t errorAt = at;
+  at = AlignUp(at + sizeof(float) * planePixels);
+  const uint64_t ringAt = at;
+  at = AlignUp(at + ringBytes);
+  const uint64_t hintAt = at;
+  at = AlignUp(at + static_cast<uint64_t>(width));
+  const uint64_t dirtyAt = at;
+  at = AlignUp(at + blocks);
+  const uint64_t nextDirtyAt = at;
+  at = AlignUp(at + blocks);
+  platform::OwnedBlock block = platform::OwnedBlock::Allocate(at);
+  if (!block || block.Lock() == nullptr) return false;
+  uint8_t* base = block.data();
+  s.sign = reinterpret_cast<int8_t*>(base + signAt);
+  s.error = reinterpret_cast<float*>(base + errorAt);
+  s.hint = base + hintAt;
+  s.dirty = base + dirtyAt;
+  s.nextDirty = base + nextDirtyAt;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* in = dots + static_cast<size_t>(y) * dotStride;
+    int8_t* d = s.sign + s.At(0, y);
+    for (int32_t x = 0; x < width; ++x) d[x] = static_cast<int8_t>(in[x] != 0 ? -1 : 1);
+  }
+  const float ink[2][1] = {{0.0f}, {1.0f}};
+  FilterStartError<1, 2>(cover, coverStride, width, height, ink,
+                         [&](int32_t x, int32_t y) { return dots[static_cast<size_t>(y) * dotStride + static_cast<size_t>(x)] != 0 ? 1 : 0; },
+                         [&](int32_t y) { return s.error + s.At(0, y); },
+                         reinterpret_cast<float*>(base + ringAt));
+  for (int32_t y = 0; y < height; ++y) {
+    float* e = s.error + s.At(0, y);
+    const int8_t* d = s.sign + s.At(0, y);
+    for (int32_t x = 0; x < width; ++x) e[x] *= static_cast<float>(d[x]);
+  }
+
+  std::memset(s.nextDirty, 1, static_cast<size_t>(blocks));
+  for (int32_t pass = 0; pass < kMaxPasses; ++pass) {
+    uint8_t* swap = s.dirty;
+    s.dirty = s.nextDirty;
+    s.nextDirty = swap;
+    std::memset(s.nextDirty, 0, static_cast<size_t>(blocks));
+    int64_t changes = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* row = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
+      // Each run of dirty blocks is screened at once, then its candidates are visited.
+      for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
+        if (!row[bx]) continue;
+        int32_t runEnd = bx + 1;
+        while (runEnd < s.blocksAcross && row[runEnd]) ++runEnd;
+        const int32_t begin = bx * kBlock;
+        const int32_t end = runEnd * kBlock < width ? runEnd * kBlock : width;
+        bx = runEnd;
+        s.Screen(y, begin, end);
+        for (int32_t x = begin; x < end; ++x) {
+          // Eight hints at a time while none is set: most pixels have no trial worth making.
+          while (x + 8 <= end) {
+            uint64_t eight;
+            std::memcpy(&eight, s.hint + x, sizeof eight);
+            if (eight != 0) break;
+            x += 8;
+          }
+          if (x >= end) break;
+          if (!s.hint[x] || !s.Visit(x, y)) continue;
+          ++changes;
+          // The pixels after it that the change reaches are screened again.
+          const int32_t until = x + kReach + 2 < end ? x + kReach + 2 : end;
+          s.Screen(y, x + 1, until);
+        }
+      }
+    }
+    if (changes == 0) break;
+  }
+
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* outRow = dots + static_cast<size_t>(y) * dotStride;
+    const int8_t* d = s.sign + s.At(0, y);
+    for (int32_t x = 0; x < width; ++x) outRow[x] = d[x] < 0 ? 1 : 0;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t height,
                 uint8_t* dots, size_t dotStride) {
-  const float ink[2][1] = {{0.0f}, {1.0f}};
-  return Refine<1, 2>(cover, coverStride, width, height, ink, dots, dotStride);
+  return RefineMono(cover, coverStride, width, height, dots, dotStride);
 }
 
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
