@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         HostileCase{"Bits16", [](Bytes& f) { f[28] = 16; }},
         HostileCase{"CutInsideTheMask", [](Bytes& f) { f.resize(68); }},
-        HostileCase{"CutInsideTheRows", [](Bytes& f) { f.resize(f.size() - 5); }},
+        HostileCase{"CutInsideTheRows", [](Bytes& f) { f.erase(f.end() - 5, f.end()); }},
         HostileCase{"PixelsBeyondTheFile", [](Bytes& f) { PutU32(f, 10, 0xFFFFFFF0); }},
         HostileCase{"PixelsAtTheEnd",
                     [](Bytes& f) { PutU32(f, 10, static_cast<uint32_t>(f.size())); }},
