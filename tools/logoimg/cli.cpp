@@ -21,13 +21,15 @@ const std::vector<Subcommand>& Subcommands() {
       {"resize", "resize a picture, written as a 24-bit bitmap", RunResize},
       {"brightness", "apply a brightness curve and auto-levels (24-bit output)", RunBrightness},
       {"extract", "keep the pixels of one or two key colours (1- or 8-bit output)", RunExtract},
-      {"encode", "write a picture as a printer's command stream (ESC/POS, Star, ZPL)", RunEncode},
+      {"encode", "write a picture as a printer's command stream (ESC/POS, Star, label languages)",
+       RunEncode},
       {"nv-print", "write the command that prints a logo stored in the printer", RunNvPrint},
+      {"zpl-print", "write the ZPL label that prints a graphic stored in the printer", RunZplPrint},
   };
   return commands;
 }
 
-bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
+bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
                   Options& options, std::string& error) {
   for (int i = 0; i < argc; ++i) {
     if (!IsWellFormedUtf8(argv[i])) {
@@ -61,7 +63,7 @@ bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> know
         return false;
       }
       bool isKnown = false;
-      for (const char* k : known) isKnown = isKnown || name == k;
+      for (const std::string& k : known) isKnown = isKnown || name == k;
       if (!isKnown) {
         error = "unknown option '--" + name + "'";
         return false;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -38,6 +37,7 @@ int RunBrightness(int argc, char** argv);
 int RunExtract(int argc, char** argv);
 int RunEncode(int argc, char** argv);
 int RunNvPrint(int argc, char** argv);
+int RunZplPrint(int argc, char** argv);
 
 struct Options {
   std::map<std::string, std::string> values;  // "--name value" and "--name=value"
@@ -50,7 +50,7 @@ struct Options {
 // --force and positional arguments. Any other argument that starts with '-' and is more than
 // '-' is an unknown option; after "--" every argument is positional. On failure, `error`
 // says why; an argument that is not UTF-8 is a failure.
-bool ParseOptions(int argc, char** argv, std::initializer_list<const char*> known,
+bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
                   Options& options, std::string& error);
 
 // The value of --NAME, or nothing when it is not given.

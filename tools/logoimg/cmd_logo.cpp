@@ -17,7 +17,7 @@ namespace {
 std::string Help() {
   return "Usage: logoimg logo [--width N] [--height N] [--colors COLOR[,COLOR]]\n"
          "                    [--halftone METHOD] [--brightness N]\n"
-         "                    [--printer FORMAT [--key XY]] SRC DST\n"
+         "                    [--printer FORMAT [--key XY] [--OPTION VALUE ...]] SRC DST\n"
          "\n" +
          HelpParagraph(
              "Converts the picture SRC (" + host::SourceFormatNames() +
@@ -77,8 +77,8 @@ int RunLogo(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv,
-                    {"width", "height", "colors", "halftone", "brightness", "printer", "key",
-                     kMaxPixelsOption},
+                    WithPrinterOptions({"width", "height", "colors", "halftone", "brightness",
+                                        kMaxPixelsOption}),
                     options, error)) {
     return UsageError("logo", error);
   }

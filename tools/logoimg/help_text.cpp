@@ -179,7 +179,43 @@ std::string PrinterOptionsHelp() {
                        printer::kNvKeyRule + " (default " + std::string(key.begin(), key.end()) +
                        ")",
                    2, kLabelWidth);
+  help += HelpItem("", "Each format takes some of the options below (an option for another "
+                       "format is refused):",
+                   2, kLabelWidth);
+  for (const printer::OptionRow& row : printer::OptionRows()) {
+    help += PrinterOptionHelp(row, kLabelWidth, {}, true);
+  }
   return help;
+}
+
+std::string PrinterOptionHelp(const printer::OptionRow& option, size_t labelWidth,
+                              std::string_view summary, bool formats) {
+  std::string label = std::string("--") + option.name + " ";
+  if (!option.choices.empty()) {
+    for (size_t i = 0; i < option.choices.size(); ++i) {
+      label += (i > 0 ? "|" : "") + std::string(option.choices[i]);
+    }
+  } else if (option.rule != nullptr) {
+    // The last word of the option's name: --graphic-name NAME.
+    const std::string_view name = option.name;
+    for (const char c : name.substr(name.rfind('-') + 1)) {
+      label += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+  } else {
+    label += "N";
+  }
+  // The label shows the choices; a range or a rule is said in words.
+  std::string text(summary.empty() ? option.summary : summary);
+  if (option.choices.empty()) text += ": " + host::PrinterOptionValues(option);
+  if (*option.defaultValue != '\0') text += std::string(" (default ") + option.defaultValue + ")";
+  if (formats) {
+    std::vector<std::string> names;
+    for (const printer::FormatRow& row : printer::Formats()) {
+      if (printer::Takes(&row, option.option)) names.emplace_back(row.name);
+    }
+    text += "; for " + JoinedList(names, "and");
+  }
+  return HelpItem(label, text, 2, labelWidth);
 }
 
 std::string MaxPixelsOptionHelp(size_t labelWidth) {

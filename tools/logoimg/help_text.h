@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/printer_options.h"
+
 namespace logoimg {
 
 // One item of a list: `label` in a column `labelWidth` wide after `indent` spaces, then
@@ -38,8 +40,14 @@ std::string ColorName(uint32_t color);
 std::string HalftoneOptionHelp();
 
 // The --printer and --key options with one line per printer format, its limits, which
-// formats print two colours and which take a key.
+// formats print two colours and which take a key; then the options of the host's option
+// table (PrinterOptionHelp), each with the formats that take it.
 std::string PrinterOptionsHelp();
+
+// One option of the host's option table: "--band-rows N", its summary (or `summary`), its
+// values (range, choices or rule) and its default; with `formats`, the formats that take it.
+std::string PrinterOptionHelp(const dedovezir::printer::OptionRow& option, size_t labelWidth,
+                              std::string_view summary = {}, bool formats = false);
 
 // The --max-pixels option.
 std::string MaxPixelsOptionHelp(size_t labelWidth);

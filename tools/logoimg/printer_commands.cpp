@@ -8,6 +8,7 @@
 #include "host/paths.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
+#include "host/printer_options.h"
 
 namespace logoimg {
 
@@ -16,7 +17,8 @@ namespace printer = dedovezir::printer;
 namespace {
 
 std::string EncodeHelp() {
-  return "Usage: logoimg encode --printer FORMAT [--key XY] [--second-color COLOR] SRC DST\n"
+  return "Usage: logoimg encode --printer FORMAT [--key XY] [--OPTION VALUE ...]\n"
+         "                      [--second-color COLOR] SRC DST\n"
          "\n" +
          HelpParagraph("Writes the printer's command stream for the picture SRC (" +
                        host::SourceFormatNames() +
@@ -71,28 +73,115 @@ std::string NvPrintHelp() {
          HelpItem("--help", "show this text", 2, 10);
 }
 
+std::string ZplPrintHelp() {
+  constexpr size_t kLabelWidth = 22;
+  return "Usage: logoimg zpl-print --graphic-name NAME [--fragment off|on] [DST]\n"
+         "\n" +
+         HelpParagraph(
+             "Writes the ZPL label that prints the graphic stored in the printer under NAME "
+             "(^XG at 0,0) to standard output, or to DST when it is given ('-' is standard "
+             "output too). Store the graphic once with 'logoimg logo --printer zpl "
+             "--graphic-name NAME' (or 'logoimg encode --printer zpl --graphic-name NAME'), "
+             "then send this label with every job; with --fragment on it is the ^XG field "
+             "alone, for a label of one's own, after a ^FO of its own. DST is never a "
+             "picture: one that holds a picture is refused, and so is a DST that does not "
+             "exist and reads as a graphic name when --graphic-name is not given "
+             "('zpl-print LOGO' means --graphic-name LOGO).") +
+         "\n"
+         "Options:\n" +
+         PrinterOptionHelp(printer::RowOf(printer::Option::kGraphicName), kLabelWidth,
+                           "the name the graphic is stored under") +
+         PrinterOptionHelp(printer::RowOf(printer::Option::kFragment), kLabelWidth,
+                           "the ^XG field alone, without the label around it") +
+         HelpItem("--force",
+                  "write all the same: over a picture, or to a new file whose name reads as a "
+                  "graphic name",
+                  2, kLabelWidth) +
+         HelpItem("--help", "show this text", 2, kLabelWidth);
+}
+
+// The option texts of the host's option table that `options` holds, by the table's names.
+host::PrinterOptionTexts TableOptions(const Options& options) {
+  host::PrinterOptionTexts texts;
+  for (const printer::OptionRow& row : printer::OptionRows()) {
+    if (const std::optional<std::string> value = OptionValue(options, row.name)) {
+      texts.emplace(row.name, *value);
+    }
+  }
+  return texts;
+}
+
+// "--printer a or --printer b": the formats that take what `takes` says.
+template <typename Takes>
+std::string FormatsFor(Takes takes) {
+  std::vector<std::string> names;
+  for (const printer::FormatRow& row : printer::Formats()) {
+    if (takes(row)) names.emplace_back(std::string("--printer ") + row.name);
+  }
+  return JoinedList(names);
+}
+
+// A DST that is no file yet but reads as the value of `option` (a key, a graphic name) is
+// that value given without the option: refused with the hint, unless --force.
+std::optional<std::string> ReadsAsOption(const Options& options, const Target& target,
+                                         const char* option, const char* what, bool reads) {
+  if (options.force || target.destination == kStandardStream || !reads ||
+      host::LookAtDestination(host::PathFromUtf8(target.destination).c_str()).node !=
+          host::DestinationLook::Node::kMissing) {
+    return std::nullopt;
+  }
+  return "there is no file '" + target.destination + "', and '" + target.destination +
+         "' reads as " + what + ": did you mean --" + option + " " + target.destination + "? ./" +
+         target.destination + " or --force writes a file of that name";
+}
+
+// DST of a command that prints what the printer stores: standard output when it is left out.
+Target StoredPrintTarget(const Options& options) {
+  return {options.positional.empty() ? kStandardStream : options.positional[0],
+          host::OutputKind::kPrinterStream, false};
+}
+
 }  // namespace
+
+std::vector<std::string> WithPrinterOptions(std::vector<std::string> known) {
+  known.emplace_back("printer");
+  known.emplace_back("key");
+  for (const printer::OptionRow& row : printer::OptionRows()) known.emplace_back(row.name);
+  return known;
+}
 
 host::Result<std::optional<printer::EncodeOptions>> ParsePrinterOptions(const Options& options) {
   const std::optional<std::string> format = OptionValue(options, "printer");
   const std::optional<std::string> key = OptionValue(options, "key");
+  const host::PrinterOptionTexts texts = TableOptions(options);
   if (!format) {
-    if (!key) return std::optional<printer::EncodeOptions>();
-    std::vector<std::string> keyed;
-    for (const printer::FormatRow& row : printer::Formats()) {
-      if (row.takesKey) keyed.emplace_back(std::string("--printer ") + row.name);
+    if (key) {
+      return host::Failure{dedovezir::Status::ParamError,
+                           "--key needs " + FormatsFor([](const printer::FormatRow& row) {
+                             return row.takesKey;
+                           }),
+                           true};
     }
-    return host::Failure{dedovezir::Status::ParamError, "--key needs " + JoinedList(keyed), true};
+    if (!texts.empty()) {
+      const printer::OptionRow* row = printer::FindOption(texts.begin()->first);
+      return host::Failure{dedovezir::Status::ParamError,
+                           "--" + texts.begin()->first + " needs " +
+                               FormatsFor([&](const printer::FormatRow& taking) {
+                                 return printer::Takes(&taking, row->option);
+                               }),
+                           true};
+    }
+    return std::optional<printer::EncodeOptions>();
   }
-  host::Result<printer::EncodeOptions> chosen = host::PrinterOptions(*format, key);
+  host::Result<printer::EncodeOptions> chosen = host::PrinterSettings(*format, key, texts);
   if (!chosen) return chosen.failure();
-  return std::optional<printer::EncodeOptions>(*chosen);
+  return std::optional<printer::EncodeOptions>(std::move(*chosen));
 }
 
 int RunEncode(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"printer", "key", "second-color", kMaxPixelsOption}, options,
+  if (!ParseOptions(argc, argv, WithPrinterOptions({"second-color", kMaxPixelsOption}), options,
                     error)) {
     return UsageError("encode", error);
   }
@@ -149,22 +238,49 @@ int RunNvPrint(int argc, char** argv) {
   const host::Result<printer::NvKey> key =
       host::StoredLogoKey(given ? std::optional<std::string_view>(*given) : std::nullopt);
   if (!key) return ReportFailure("nv-print", key.failure());
-  const Target target{options.positional.empty() ? kStandardStream : options.positional[0],
-                      host::OutputKind::kPrinterStream, false};
-  // A DST that is no file yet but reads as a key is the key given without --key.
-  if (!options.force && target.destination != kStandardStream &&
-      host::LookAtDestination(host::PathFromUtf8(target.destination).c_str()).node ==
-          host::DestinationLook::Node::kMissing &&
-      host::StoredLogoKey(target.destination)) {
-    return UsageError("nv-print", "there is no file '" + target.destination + "', and '" +
-                                      target.destination + "' reads as a key: did you mean --key " +
-                                      target.destination + "? ./" + target.destination +
-                                      " or --force writes a file of that name");
+  const Target target = StoredPrintTarget(options);
+  if (const std::optional<std::string> slip =
+          ReadsAsOption(options, target, "key", "a key",
+                        static_cast<bool>(host::StoredLogoKey(target.destination)))) {
+    return UsageError("nv-print", *slip);
   }
   if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
     return ReportFailure("nv-print", *refused);
   }
   return WriteResult("nv-print", options, host::PrintStoredLogo(*key), target);
+}
+
+int RunZplPrint(int argc, char** argv) {
+  Options options;
+  std::string error;
+  std::vector<std::string> known;
+  for (const printer::OptionRow& row : printer::OptionRows()) known.emplace_back(row.name);
+  if (!ParseOptions(argc, argv, known, options, error)) return UsageError("zpl-print", error);
+  if (options.help) {
+    std::fputs(ZplPrintHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.positional.size() > 1) {
+    return UsageError("zpl-print",
+                      "expected at most DST (the stored graphic's name is --graphic-name NAME)");
+  }
+  const char* nameOption = printer::RowOf(printer::Option::kGraphicName).name;
+  const host::PrinterOptionTexts texts = TableOptions(options);
+  const Target target = StoredPrintTarget(options);
+  if (!texts.contains(nameOption)) {
+    const bool reads = static_cast<bool>(
+        host::PrinterSettings("zpl", std::nullopt, {{nameOption, target.destination}}));
+    if (const std::optional<std::string> slip =
+            ReadsAsOption(options, target, nameOption, "a graphic name", reads)) {
+      return UsageError("zpl-print", *slip);
+    }
+  }
+  const host::Result<host::Output> label = host::PrintStoredGraphic(texts);
+  if (!label) return ReportFailure("zpl-print", label.failure());
+  if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
+    return ReportFailure("zpl-print", *refused);
+  }
+  return WriteResult("zpl-print", options, label, target);
 }
 
 }  // namespace logoimg

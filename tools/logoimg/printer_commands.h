@@ -1,16 +1,24 @@
 // The printer options that `logo --printer` and `encode` share. printer_commands.cpp also
-// holds the two commands that write nothing but printer streams, `encode` and `nv-print`.
+// holds the commands that write nothing but printer streams: `encode`, `nv-print` and
+// `zpl-print`.
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli.h"
 #include "host/vocabulary.h"
 
 namespace logoimg {
 
-// --printer and --key through the host's rules: nothing when --printer is not given (a --key
-// alone is refused then), the format and its key otherwise. A refusal is by option.
+// `known` with the options of the printer streams: --printer, --key and one option per row
+// of the host's option table (--band-rows, --dpi, ...), named as the table names them.
+std::vector<std::string> WithPrinterOptions(std::vector<std::string> known);
+
+// --printer, --key and the table's options through the host's rules (host::PrinterSettings):
+// nothing when --printer is not given (a --key or a table option alone is refused then), the
+// format with its key and options otherwise. A refusal is by option.
 host::Result<std::optional<dedovezir::printer::EncodeOptions>> ParsePrinterOptions(
     const Options& options);
 
