@@ -16,9 +16,11 @@ A source is a path (a BMP or PNG file, told apart by its content, whatever its n
 bytes of a BMP or PNG file, a Pillow image, or a NumPy array (H x W x 3 RGB, or H x W x 4
 RGBA laid over white). A ``Bitmap`` has ``.bmp`` (the bitmap file's bytes), ``.width``,
 ``.height``, ``.save(path)`` and ``.to_pil()``; a ``Logo`` adds ``.dots()`` (a NumPy array
-of colour planes) and ``.printer(format, key=None)`` (the bytes to send to a printer, in
-one of ``PRINTER_FORMATS``); ``nv_print_command(key)`` prints a logo stored in the
-printer's memory.
+of colour planes) and ``.printer(format, key=None, **options)`` (the bytes to send to a
+printer, in one of ``PRINTER_FORMATS``, with the format's options of ``PRINTER_OPTIONS`` as
+keywords: ``compression="acs"``, ``dpi=300``, ``fragment=True``); ``nv_print_command(key)``
+prints a logo stored in the printer's memory, ``zpl_print_command(graphic_name)`` a
+graphic stored in a ZPL printer.
 
 The four C exports, exactly as the C library runs them:
 
@@ -46,15 +48,16 @@ from ._errors import (CreateError, DestinationError, Error, FormatError, OutOfMe
 from ._exports import COMMANDS as _COMMANDS, EXPORTS, LogoImgParam, run
 from ._options import ColorType
 from ._options import colors as _colors, halftone as _halftone, level as _level
-from ._options import record_fields as _record_fields, side as _side
-from ._results import Bitmap, Logo, nv_print_command
+from ._options import print_colors as _print_colors, record_fields as _record_fields
+from ._options import side as _side
+from ._results import Bitmap, Logo, nv_print_command, zpl_print_command
 from ._sources import SourceType, open_source as _open_source
 # The status codes (SUCCESS, ERR_SOURCE, ...) are the package's attributes too.
 from ._vocabulary import (DEFAULT_BRIGHTNESS as _DEFAULT_BRIGHTNESS,
                           DEFAULT_COLOR_NAME as _DEFAULT_COLOR_NAME,
                           DEFAULT_HALFTONE as _DEFAULT_HALFTONE, DEFAULT_MAX_PIXELS,
                           ERR_CREATE, ERR_DEST, ERR_FORMAT, ERR_MEMORY, ERR_PARAM, ERR_SOURCE,
-                          PRINTER_FORMATS, STATUS_NAMES, SUCCESS)
+                          PRINTER_FORMATS, PRINTER_OPTIONS, STATUS_NAMES, SUCCESS)
 
 __version__ = "1.0.0"
 
@@ -62,7 +65,7 @@ __all__ = [
     "logo", "resize", "brightness", "extract", "run", "Bitmap", "Logo", "LogoImgParam",
     "Error", "SourceError", "ParamError", "DestinationError", "OutOfMemoryError",
     "CreateError", "FormatError", "EXPORTS", "STATUS_NAMES", "PRINTER_FORMATS",
-    "nv_print_command", "DEFAULT_MAX_PIXELS",
+    "PRINTER_OPTIONS", "nv_print_command", "zpl_print_command", "DEFAULT_MAX_PIXELS",
 ]
 
 _LOGO, _RESIZE, _BRIGHTNESS, _EXTRACT = _COMMANDS.values()
@@ -70,7 +73,8 @@ _LOGO, _RESIZE, _BRIGHTNESS, _EXTRACT = _COMMANDS.values()
 # The public classes and functions live in the package's own modules; they show as the
 # package's.
 for _public in (Bitmap, Logo, LogoImgParam, Error, SourceError, ParamError, DestinationError,
-                OutOfMemoryError, CreateError, FormatError, run, nv_print_command):
+                OutOfMemoryError, CreateError, FormatError, run, nv_print_command,
+                zpl_print_command):
     _public.__module__ = __name__
 del _public
 
@@ -89,9 +93,11 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     into print colours and white.
 
     ``colors``: one or two print colours, each ``"black"``, ``"red"``, ``"green"``,
-    ``"blue"``, ``"white"``, a string ``"0x00BBGGRR"`` or an int 0x00BBGGRR (red in the low
-    byte); a comma list ``"red,black"`` works too. Only black, red, green and blue print as
-    themselves; any other value prints as black (with a warning). One colour gives a 1-bit
+    ``"blue"``, a string ``"0x00BBGGRR"`` or an int 0x00BBGGRR (red in the low byte); a
+    comma list ``"red,black"`` works too. Only black, red, green and blue print as
+    themselves; any other value prints as black (with a warning). White, the paper, and two
+    colours that print alike (the same one twice, or two that both print as black) raise
+    ``ValueError``, as ``logoimg logo --colors`` refuses them. One colour gives a 1-bit
     logo, two an 8-bit logo with the darker colour, the lighter one and white.
 
     ``halftone``: ``"grey"`` (grey levels), ``"dither"`` (ordered 4 x 4 dither, the
@@ -105,7 +111,7 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     """
     width = _side("width", width, False)
     height = _side("height", height, False)
-    print_colors = _colors("colors", colors, 2)
+    print_colors = _print_colors("colors", colors, 2)
     for value in print_colors:
         if not _native.prints_as_itself(value):
             warnings.warn(f"colour {value:#08x} is not black, red, green or blue; it prints "

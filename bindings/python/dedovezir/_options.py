@@ -3,10 +3,10 @@ host's parsing of colour and halftone names."""
 
 from __future__ import annotations
 
-from typing import Any, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _native
-from ._vocabulary import COLOR_NAMES
+from ._vocabulary import COLOR_NAMES, PRINTER_OPTIONS
 
 INT32 = (-(1 << 31), (1 << 31) - 1)
 UINT32 = (0, (1 << 32) - 1)
@@ -66,8 +66,8 @@ def color(name: str, value: ColorType) -> int:
     raise TypeError(f"{name}: a colour must be a name or an int, not {type(value).__name__}")
 
 
-def colors(name: str, value: Union[ColorType, Sequence[ColorType]], most: int) -> List[int]:
-    """One colour, or up to `most` of them in a sequence or a comma list."""
+def _color_items(name: str, value: Union[ColorType, Sequence[ColorType]],
+                 most: int) -> Sequence[ColorType]:
     if isinstance(value, str):
         items: Sequence[ColorType] = value.split(",")
     elif isinstance(value, int):
@@ -80,7 +80,48 @@ def colors(name: str, value: Union[ColorType, Sequence[ColorType]], most: int) -
     if not 1 <= len(items) <= most:
         raise ValueError(f"{name} takes {'one colour' if most == 1 else 'one or two colours'}, "
                          f"not {len(items)}")
-    return [color(name, item) for item in items]
+    return items
+
+
+def colors(name: str, value: Union[ColorType, Sequence[ColorType]], most: int) -> List[int]:
+    """One colour, or up to `most` of them in a sequence or a comma list."""
+    return [color(name, item) for item in _color_items(name, value, most)]
+
+
+def print_colors(name: str, value: Union[ColorType, Sequence[ColorType]],
+                 most: int) -> List[int]:
+    """The print colours of a logo, as colors() reads them, held to the host's rules (white
+    is the paper, two colours must print apart): a refusal is the host's, by option."""
+    items = _color_items(name, value, most)
+    values = [color(name, item) for item in items]
+    given = [item if isinstance(item, str) else f"0x{item:06X}" for item in items]
+    _native.check_print_colors(values, given, name)
+    return values
+
+
+def printer_options(options: Mapping[str, Any]) -> Dict[str, str]:
+    """Printer options by their keywords (``band_rows=64``, ``compression="acs"``,
+    ``fragment=True``) as the host's names and texts, which the host parses and checks. A
+    number is its decimal text, a bool the option's off or on; an unknown keyword or a value
+    of another type raises TypeError naming it."""
+    texts = {}
+    for keyword, value in options.items():
+        row = PRINTER_OPTIONS.get(keyword)
+        if row is None:
+            raise TypeError(f"unknown printer option {keyword!r} ({', '.join(PRINTER_OPTIONS)})")
+        choices = row.get("choices")
+        if isinstance(value, bool):
+            if choices != ["off", "on"]:
+                raise TypeError(f"{keyword} must be a str, not bool")
+            value = choices[value]
+        elif isinstance(value, int) and "min" in row:
+            value = str(value)
+        elif not isinstance(value, str):
+            kinds = "a str or an int" if "min" in row else \
+                "a str or a bool" if choices == ["off", "on"] else "a str"
+            raise TypeError(f"{keyword} must be {kinds}, not {type(value).__name__}")
+        texts[row["name"]] = value
+    return texts
 
 
 def halftone(value: Union[str, int]) -> int:

@@ -5,13 +5,13 @@ from __future__ import annotations
 
 import io
 import os
-from typing import TYPE_CHECKING, Optional, Union
+from typing import TYPE_CHECKING, Any, Optional, Union
 
 from . import _native
 from ._errors import raises_host_failures
-from ._options import text
+from ._options import printer_options, text
 from ._sources import display_name, library_path
-from ._vocabulary import DEFAULT_KEY, KEY_RULE, PRINTERS
+from ._vocabulary import DEFAULT_KEY, KEY_RULE, PRINTER_OPTIONS, PRINTERS
 
 if TYPE_CHECKING:  # only for the annotations: neither is needed at run time
     import numpy
@@ -67,7 +67,27 @@ class Bitmap:
 
 
 def _formats_in_words() -> str:
-    return "\n".join(f"        - ``\"{row['name']}\"``: {row['summary']};" for row in PRINTERS)
+    def takes(row: dict) -> str:
+        keywords = [keyword for keyword, option in PRINTER_OPTIONS.items()
+                    if option["name"] in row["options"]]
+        return f" (options: {', '.join(keywords)})" if keywords else ""
+    return "\n".join(f"        - ``\"{row['name']}\"``: {row['summary']}{takes(row)};"
+                     for row in PRINTERS)
+
+
+def _option_values(row: dict) -> str:
+    if "choices" in row:
+        return ", ".join(f"``{choice!r}``" for choice in row["choices"])
+    if "rule" in row:
+        return row["rule"]
+    return f"{row['min']} to {row['max']}"
+
+
+def _options_in_words() -> str:
+    return "\n".join(
+        f"        - ``{keyword}``: {row['summary']}; {_option_values(row)}"
+        + (f" (default ``{row['default']!r}``)" if row["default"] else "") + ";"
+        for keyword, row in PRINTER_OPTIONS.items())
 
 
 class Logo(Bitmap):
@@ -100,8 +120,10 @@ class Logo(Bitmap):
         return planes
 
     @raises_host_failures
-    def printer(self, format: str, key: Optional[str] = None) -> bytes:
-        return _native.print_logo(self.bmp, text("format", format), text("key", key, True))
+    def printer(self, format: str, key: Optional[str] = None, **options: Any) -> bytes:
+        format = text("format", format)
+        key = text("key", key, True)
+        return _native.print_logo(self.bmp, format, key, printer_options(options))
 
     printer.__doc__ = f"""The command stream that prints this logo, in one of ``PRINTER_FORMATS``:
 
@@ -112,6 +134,15 @@ class Logo(Bitmap):
         the picture alone (no initialise, cut or feed commands). A logo wider or taller than
         the format takes, or with two colours for a one-colour format, raises ``ValueError``
         naming the limit.
+
+        The options of a format (``PRINTER_OPTIONS``) are keywords, the names of ``logoimg``'s
+        options with ``_`` for ``-``; each value is a str as ``logoimg`` takes it, an int for
+        a number, or a bool for off and on:
+
+{_options_in_words()}
+
+        An option the format does not take, a value outside its range and two options at
+        odds raise ``ValueError`` with the host's words, which name what is accepted.
         """
 
 
@@ -120,3 +151,14 @@ def nv_print_command(key: str = DEFAULT_KEY) -> bytes:
     """The ESC/POS command that prints the logo stored with ``Logo.printer("escpos-nv",
     key)``; send it on every receipt instead of the logo itself."""
     return _native.print_stored_logo(text("key", key))
+
+
+@raises_host_failures
+def zpl_print_command(graphic_name: str, **options: Any) -> bytes:
+    """The ZPL label that prints the graphic stored with ``Logo.printer("zpl",
+    graphic_name=NAME)`` (``^XA^FO0,0^XGR:NAME.GRF,1,1^FS^XZ``), as ``logoimg zpl-print``
+    writes it; with ``fragment=True`` the ``^XG`` field alone, for a label of one's own.
+    Send it with every job instead of the graphic itself. Any other option, and a name that
+    breaks the rule, raise ``ValueError`` with the host's words."""
+    texts = printer_options({"graphic_name": text("graphic_name", graphic_name), **options})
+    return _native.print_stored_graphic(texts)

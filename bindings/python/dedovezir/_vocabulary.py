@@ -33,6 +33,13 @@ HALFTONE_NAMES: Dict[int, str] = {row["value"]: row["name"] for row in _TABLES["
 PRINTERS: List[Dict[str, Any]] = _TABLES["printers"]
 PRINTER_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in PRINTERS)
 
+#: The printer options beyond the format and the key, by their keyword in Python (the host's
+#: name with "_" for "-": ``band_rows`` for ``band-rows``), each with what the host says of
+#: it: ``name``, ``summary``, the ``formats`` that take it, its ``min`` and ``max``, its
+#: ``choices`` or its ``rule``, and its ``default`` as text.
+PRINTER_OPTIONS: Dict[str, Dict[str, Any]] = {row["name"].replace("-", "_"): row
+                                              for row in _TABLES["printerOptions"]}
+
 #: The picture formats a source file may hold in this build ("BMP", "PNG").
 SOURCE_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in _TABLES["sources"])
 

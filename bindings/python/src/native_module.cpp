@@ -20,9 +20,11 @@
 #include "host/failure.h"
 #include "host/files.h"
 #include "host/jobs.h"
+#include "host/logo_colors.h"
 #include "host/output.h"
 #include "host/pixel_limit.h"
 #include "host/pixel_size.h"
+#include "host/printer_options.h"
 #include "host/record_colors.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
@@ -303,11 +305,13 @@ py::tuple RunExport(host::Command command, const std::optional<py::object>& file
   return py::make_tuple(LOGOIMG_SUCCESS, BytesOf(*output));
 }
 
-// The printer stream of a logo bitmap file in the format named `format`.
+// The printer stream of a logo bitmap file in the format named `format`, with the printer
+// options by the host's names as text ({"band-rows": "64"}).
 py::bytes PrintLogo(const py::object& logoBitmap, const std::string& format,
-                    const std::optional<std::string>& key) {
-  const auto options = ValueOf(host::PrinterOptions(
-      format, key ? std::optional<std::string_view>(*key) : std::nullopt));
+                    const std::optional<std::string>& key,
+                    const host::PrinterOptionTexts& printerOptions) {
+  const auto options = ValueOf(host::PrinterSettings(
+      format, key ? std::optional<std::string_view>(*key) : std::nullopt, printerOptions));
   const BufferView bitmap(logoBitmap);
   host::Result<host::Output> stream = host::Failure{};
   {
@@ -322,6 +326,24 @@ py::bytes PrintStoredLogo(const std::optional<std::string>& text) {
   const auto key = ValueOf(
       host::StoredLogoKey(text ? std::optional<std::string_view>(*text) : std::nullopt));
   return BytesOf(ValueOf(host::PrintStoredLogo(key)));
+}
+
+// The ZPL label that prints the graphic stored under the option graphic-name.
+py::bytes PrintStoredGraphic(const host::PrinterOptionTexts& options) {
+  return BytesOf(ValueOf(host::PrintStoredGraphic(options)));
+}
+
+// The print colours of a logo as the user gave them (`given`, the same length), by the host's
+// rules for the option `option`: a refusal raises the host's failure, by option.
+void CheckPrintColors(const std::vector<uint32_t>& colors, const std::vector<std::string>& given,
+                      const std::string& option) {
+  if (colors.size() != given.size()) {
+    throw py::value_error("check_print_colors: " + std::to_string(colors.size()) +
+                          " colours and " + std::to_string(given.size()) + " texts");
+  }
+  if (std::optional<host::Failure> refused = host::CheckPrintColors(colors, given, option)) {
+    Raise(std::move(*refused));
+  }
 }
 
 // Writes `bytes` over `path` (UTF-16LE bytes) by the library's atomic replace.
@@ -383,8 +405,12 @@ PYBIND11_MODULE(_native, module) {
       .def("run", &Source::Run, py::arg("command"), py::arg("record"));
 
   module.def("run_export", &RunExport, py::arg("command"), py::arg("file"), py::arg("record"));
-  module.def("print_logo", &PrintLogo, py::arg("bmp"), py::arg("format"), py::arg("key"));
+  module.def("print_logo", &PrintLogo, py::arg("bmp"), py::arg("format"), py::arg("key"),
+             py::arg("options") = host::PrinterOptionTexts{});
   module.def("print_stored_logo", &PrintStoredLogo, py::arg("key"));
+  module.def("print_stored_graphic", &PrintStoredGraphic, py::arg("options"));
+  module.def("check_print_colors", &CheckPrintColors, py::arg("colors"), py::arg("given"),
+             py::arg("option"));
   module.def("write_output", &WriteOutput, py::arg("path"), py::arg("bytes"), py::arg("name"));
   module.def("logo_size", &LogoSize, py::arg("width"), py::arg("height"), py::arg("own_width"),
              py::arg("own_height"));
