@@ -350,52 +350,78 @@ uint8_t NearestInk(const VectorInks& inks, const float v[kChannels]) {
 }
 
 template <class Kernel>
+struct VectorWeights {
+  float at[Kernel::kRows][5];
+};
+
+// The weights of a position as shares of the error: what the kernel keeps of it, split over
+// the taps in `w` by their integer weights.
+template <class Kernel>
+constexpr VectorWeights<Kernel> SharesOf(const Weights<Kernel>& w) {
+  VectorWeights<Kernel> shares{};
+  int32_t inside = 0;
+  for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
+    for (int32_t k = 0; k < 5; ++k) inside += w.at[dy][k];
+  }
+  if (inside == 0) return shares;
+  const float kept = static_cast<float>(WeightSum<Kernel>()) / Kernel::kDivisor;
+  for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
+    for (int32_t k = 0; k < 5; ++k) {
+      shares.at[dy][k] = kept * static_cast<float>(w.at[dy][k]) / static_cast<float>(inside);
+    }
+  }
+  return shares;
+}
+
+template <class Kernel>
 struct VectorDiffuser {
+  static constexpr VectorWeights<Kernel> kInterior = SharesOf<Kernel>(InteriorWeights<Kernel>());
+
   const VectorInks& inks;
   int32_t width;
   int32_t height;
   float* rows[Kernel::kRows];
 
   template <int32_t Dir>
+  void Step(int32_t i, const VectorWeights<Kernel>& w, const float* targets, uint8_t* out,
+            float (&ahead)[2][kChannels]) {
+    const int32_t x = Dir > 0 ? i : width - 1 - i;
+    const float* here = rows[0] + kChannels * (x + kMargin);
+    float v[kChannels];
+    for (int32_t c = 0; c < kChannels; ++c) {
+      v[c] = targets[kChannels * x + c] + here[c] + ahead[0][c];
+    }
+    const uint8_t q = NearestInk(inks, v);
+    out[x] = q;
+    float e[kChannels];
+    for (int32_t c = 0; c < kChannels; ++c) {
+      const float d = v[c] - inks.point[q][c];
+      e[c] = (d < 0.0f ? -d : d) < kNegligible ? 0.0f : d;
+    }
+    for (int32_t c = 0; c < kChannels; ++c) {
+      ahead[0][c] = ahead[1][c] + w.at[0][3] * e[c];
+      ahead[1][c] = w.at[0][4] * e[c];
+    }
+    for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
+      for (int32_t k = 0; k < 5; ++k) {
+        if (kInterior.at[dy][k] == 0.0f) continue;  // no tap there, inside or at an edge
+        float* to = rows[dy] + kChannels * ((Dir > 0 ? x + k - 2 : x - (k - 2)) + kMargin);
+        for (int32_t c = 0; c < kChannels; ++c) to[c] += w.at[dy][k] * e[c];
+      }
+    }
+  }
+
+  template <int32_t Dir>
   void Row(const float* targets, uint8_t* out) {
     const RowSpan span = InteriorOf(width, height);
-    constexpr Weights<Kernel> interior = InteriorWeights<Kernel>();
-    constexpr float kKept = static_cast<float>(WeightSum<Kernel>()) / Kernel::kDivisor;
     float ahead[2][kChannels] = {};
-    for (int32_t i = 0; i < width; ++i) {
-      const int32_t x = Dir > 0 ? i : width - 1 - i;
-      const bool edge = i < span.left || i >= span.right;
-      const Weights<Kernel> w = edge ? EdgeWeights<Kernel>(i, width, height) : interior;
-      int32_t inside = 0;
-      for (int32_t dy = 0; dy < Kernel::kRows; ++dy) {
-        for (int32_t k = 0; k < 5; ++k) inside += w.at[dy][k];
-      }
-      const float* here = rows[0] + kChannels * (x + kMargin);
-      float v[kChannels];
-      for (int32_t c = 0; c < kChannels; ++c) {
-        v[c] = targets[kChannels * x + c] + here[c] + ahead[0][c];
-      }
-      const uint8_t q = NearestInk(inks, v);
-      out[x] = q;
-      float e[kChannels];
-      for (int32_t c = 0; c < kChannels; ++c) {
-        const float d = v[c] - inks.point[q][c];
-        e[c] = (d < 0.0f ? -d : d) < kNegligible ? 0.0f : d;
-      }
-      const float scale = inside > 0 ? kKept / static_cast<float>(inside) : 0.0f;
-      for (int32_t c = 0; c < kChannels; ++c) {
-        ahead[0][c] = ahead[1][c] + scale * static_cast<float>(w.at[0][3]) * e[c];
-        ahead[1][c] = scale * static_cast<float>(w.at[0][4]) * e[c];
-      }
-      for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
-        for (int32_t k = 0; k < 5; ++k) {
-          if (w.at[dy][k] == 0) continue;
-          float* to = rows[dy] + kChannels * ((Dir > 0 ? i + k - 2 : width - 1 - (i + k - 2)) + kMargin);
-          for (int32_t c = 0; c < kChannels; ++c) {
-            to[c] += scale * static_cast<float>(w.at[dy][k]) * e[c];
-          }
-        }
-      }
+    int32_t i = 0;
+    for (; i < span.left; ++i) {
+      Step<Dir>(i, SharesOf<Kernel>(EdgeWeights<Kernel>(i, width, height)), targets, out, ahead);
+    }
+    for (; i < span.right; ++i) Step<Dir>(i, kInterior, targets, out, ahead);
+    for (; i < width; ++i) {
+      Step<Dir>(i, SharesOf<Kernel>(EdgeWeights<Kernel>(i, width, height)), targets, out, ahead);
     }
   }
 };
