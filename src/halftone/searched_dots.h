@@ -8,7 +8,11 @@
 // the pass before.
 //
 // A black-on-white drawing has no error to lower and stays as it starts; flat tones settle
-// into even, patternless dots of exactly their cover.
+// into even, patternless dots of their cover, but for the lightest and darkest: below a
+// cover of half the model's central weight (1.8 %, greys 251 to 254) a lone dot is more
+// error to the model than the tone it carries, and such greys print as paper (or solid).
+// The model is the one the quality is measured through; a wider one keeps those greys but
+// blurs the rest.
 #pragma once
 
 #include <cstddef>
