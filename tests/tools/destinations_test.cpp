@@ -232,11 +232,7 @@ TEST_F(DestinationsTest, DashIsStandardOutputForEveryOutput) {
     ASSERT_EQ(RunTool(c.run, With(c.args, {"shop.bmp", "file.out"})).exit, 0);
     const Outcome out = RunTool(c.run, With(c.args, {"shop.bmp", "-"}));
     EXPECT_EQ(out.exit, 0) << out.err;
-    Bytes file = *ReadFileBytes("file.out");
-#if defined(_WIN32)
-    // The test reads the captured output back as text, which ends at a byte 0x1A.
-    file.erase(std::find(file.begin(), file.end(), 0x1A), file.end());
-#endif
+    const Bytes file = *ReadFileBytes("file.out");
     EXPECT_EQ(out.out, std::string(file.begin(), file.end()));
     fs::remove("file.out");
     EXPECT_FALSE(fs::exists("-"));
