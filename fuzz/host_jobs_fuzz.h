@@ -21,6 +21,9 @@
 
 #include "api/logo_api.h"
 #include "api/validation.h"
+#include "bitmap/alpha_mask.h"
+#include "bitmap/bitmap_format.h"
+#include "bitmap/rgb_bitmap.h"
 #include "export_input.h"
 #include "host/jobs.h"
 #include "host/source_formats.h"
@@ -70,7 +73,16 @@ inline void CheckHostJobs(const uint8_t* data, size_t size) {
 
   Require(source->format == &format, "a source opened as another format than its signature's");
   const std::vector<uint8_t> opened = BytesOf(source->bitmap);
-  Require(!bitmap || opened == file, "an opened bitmap is not its own bytes");
+  // A bitmap stays as it is, unless its transparent pixels were laid over white: then it is
+  // the classic 24-bit bitmap of its size.
+  const bool laidOverWhite = bitmap && opened != file;
+  Require(!laidOverWhite || FindAlphaMask(file).has_value(),
+          "an opened bitmap without an alpha mask is not its own bytes");
+  const uint32_t classicSize = Rgb24FileSize(static_cast<uint32_t>(source->size.width),
+                                             static_cast<uint32_t>(source->size.height));
+  Require(!laidOverWhite || (opened.size() == classicSize &&
+                             bmp::ReadU16(opened.data() + bmp::kBiBitCount) == 24),
+          "a bitmap laid over white is no classic 24-bit bitmap of its size");
   const host::Result<host::Output> exported =
       host::RunExport(command, std::span<const uint8_t>(opened), &input.param);
   const host::Result<host::Output> job = host::RunJob(command, std::move(*source), input.param);
