@@ -1,6 +1,7 @@
 // The preview page: a picture converted by every halftone method at the printer's dot size,
 // redrawn whenever a setting changes. `window.dedovezir` holds the loaded module; the methods,
-// the printer formats and the pixel limit are the library's own (its vocabulary). Files whose
+// the printer formats with their options and the pixel limit are the library's own (its
+// vocabulary). Files whose
 // format the library reads (BMP, and PNG where the module has it) go to it as they are; any
 // other picture the browser decodes becomes a bitmap of its pixels. Either way a picture of
 // more pixels than logoimg takes by default is refused before it is decoded.
@@ -97,6 +98,31 @@ function keyProblem(key) {
   }
 }
 
+// The chosen format's options as the module takes them (camelCase names, the values as
+// text): a number as typed, a box ticked as on or off, a choice, a name unless left empty.
+function readPrinterOptions() {
+  const { PRINTER_OPTIONS } = window.dedovezir;
+  const options = {};
+  for (const input of document.querySelectorAll('#printer-options [data-option]')) {
+    const { choices } = PRINTER_OPTIONS[input.dataset.option];
+    const value = input.type === 'checkbox' ? choices[input.checked ? 1 : 0] : input.value.trim();
+    if (value !== '') options[input.dataset.option] = value;
+  }
+  return options;
+}
+
+// The printer options checked by the library before any picture: the reason one is refused,
+// or null.
+function optionProblem(printer, key, options) {
+  try {
+    window.dedovezir.encode(new Uint8Array(0), { printer, key, ...options });
+    return null;
+  } catch (error) {
+    if (error instanceof TypeError) return reasonOf(error);
+    throw error;
+  }
+}
+
 // The settings of the controls, or a sentence saying which one is wrong. No height: the
 // library gives the one in the picture's proportions.
 function readSettings() {
@@ -112,6 +138,9 @@ function readSettings() {
   const key = printerFormat(printer).takesKey ? $('#nv-key').value : undefined;
   const problem = key === undefined ? null : keyProblem(key);
   if (problem !== null) return { problem };
+  const options = readPrinterOptions();
+  const optionRefusal = optionProblem(printer, key, options);
+  if (optionRefusal !== null) return { problem: optionRefusal };
   return {
     width,
     height,
@@ -119,6 +148,7 @@ function readSettings() {
     brightness: Number($('#brightness').value),
     printer,
     key,
+    options,
   };
 }
 
@@ -170,7 +200,8 @@ function convert(bytes, settings) {
     size = dz.bitmapSize(logo);
     // The printer's commands for the same dots; a format that cannot take the picture (two
     // colours, too wide) says why instead.
-    const printer = dz.encode(logo, { printer: settings.printer, key: settings.key });
+    const printer = dz.encode(logo, { printer: settings.printer, key: settings.key,
+      ...settings.options });
     outputs.push({ halftone, logo, printer });
   }
   return { status: dz.STATUS.SUCCESS, outputs, size, ms: performance.now() - started };
@@ -284,6 +315,30 @@ function showNvPrint() {
   link.href = nvPrintUrl;
 }
 
+// The label that prints the graphic stored under the name in the zpl options, when one is
+// given and the library takes it.
+let zplPrintUrl = null;
+function showZplPrint() {
+  const link = $('#download-zpl-print');
+  if (zplPrintUrl !== null) URL.revokeObjectURL(zplPrintUrl);
+  zplPrintUrl = null;
+  link.removeAttribute('href');
+  link.hidden = true;
+  const { graphicName } = readPrinterOptions();
+  if (graphicName === undefined) return;
+  let label;
+  try {
+    label = window.dedovezir.zplPrint({ graphicName });
+  } catch (error) {
+    if (error instanceof TypeError) return;
+    throw error;
+  }
+  if (label.status !== 0) return;
+  zplPrintUrl = URL.createObjectURL(new Blob([label.bytes], { type: 'text/plain' }));
+  link.href = zplPrintUrl;
+  link.hidden = false;
+}
+
 // One update at a time, in order: drawing is asynchronous, and a slider sends many changes.
 // The results carry how many are still to run, for whoever waits on the page (the browser
 // test): what is shown stays only once none is.
@@ -345,6 +400,16 @@ function wireControls() {
     showPrinterFormat();
     schedule(() => update());
   });
+  // The options' controls are made anew for each format; their changes bubble up to here.
+  for (const type of ['input', 'change']) {
+    $('#printer-options').addEventListener(type, (event) => {
+      const { target } = event;
+      const onInput = target.type === 'number' || target.type === 'text';
+      if (onInput !== (type === 'input')) return;
+      showZplPrint();
+      schedule(() => update());
+    });
+  }
   $('#nv-key').addEventListener('input', () => {
     showNvPrint();
     schedule(() => update());
@@ -352,11 +417,52 @@ function wireControls() {
   showNvPrint();
 }
 
-// The chosen format's summary, and the key field for a format that stores the logo.
+// A control for a printer option of the library's table: a number input for a range, a check
+// box for off and on, a menu for other choices, a text field for a name by its rule (empty:
+// not given). Each starts at the option's default and is named by the module's name for it.
+function printerOptionControl(name, row) {
+  const label = document.createElement('label');
+  label.title = row.summary;
+  let input;
+  if ('min' in row) {
+    input = document.createElement('input');
+    input.type = 'number';
+    input.min = String(row.min);
+    input.max = String(row.max);
+    input.value = row.default;
+  } else if (row.choices?.length === 2 && row.choices[0] === 'off' && row.choices[1] === 'on') {
+    input = document.createElement('input');
+    input.type = 'checkbox';
+    input.checked = row.default === row.choices[1];
+  } else if (row.choices) {
+    input = document.createElement('select');
+    for (const choice of row.choices) input.append(new Option(choice, choice));
+    input.value = row.default;
+  } else {
+    input = document.createElement('input');
+    input.type = 'text';
+    input.size = 12;
+    input.placeholder = 'none';
+    input.value = row.default;
+  }
+  input.dataset.option = name;
+  input.setAttribute('aria-label', row.name);
+  if (input.type === 'checkbox') label.append(input, ` ${row.name}`);
+  else label.append(`${row.name} `, input);
+  return label;
+}
+
+// The chosen format's summary, the key field for a format that stores the logo, and the
+// controls of the options the format takes.
 function showPrinterFormat() {
   const format = printerFormat($('#printer').value);
   $('#printer-summary').textContent = format.summary;
   $('#nv-key-label').hidden = !format.takesKey;
+  const controls = Object.entries(window.dedovezir.PRINTER_OPTIONS)
+    .filter(([, row]) => format.options.includes(row.name))
+    .map(([name, row]) => printerOptionControl(name, row));
+  $('#printer-options').replaceChildren(...controls);
+  showZplPrint();
 }
 
 // The parts of the page made from the library's vocabulary: a figure per halftone method,

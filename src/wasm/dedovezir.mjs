@@ -6,15 +6,16 @@
 //
 // `dz.run` calls one of the four exports with a parameter record of exactly the library's
 // fields, through the in-memory file system as the exports read and write files. The
-// wrappers `logo`, `resize`, `brightness`, `extract`, `encode` and `nvPrint` take the logoimg
-// tool's option names and defaults and run the host layer's jobs (src/host, through
-// host_calls.cpp) on the bytes in memory: sources recognised by content (BMP, and PNG where
-// the build has it), weighed against a pixel limit before anything is decoded. Every wrapper
+// wrappers `logo`, `resize`, `brightness`, `extract`, `encode`, `nvPrint` and `zplPrint` take
+// the logoimg tool's option names (in camelCase: the printer option band-rows is `bandRows`)
+// and defaults and run the host layer's jobs (src/host, through host_calls.cpp) on the bytes
+// in memory: sources recognised by content (BMP, and PNG where the build has it), weighed
+// against a pixel limit before anything is decoded. Every wrapper
 // gives `{ status, bytes, message }`: the library's status, a copy of the output's bytes or
 // null, and the host's message in words ('' on success). A file the library refuses is a
 // status, never an exception; a malformed record or option is a TypeError that names the
-// field. Statuses, colour, halftone and printer format names, the key rule and the defaults
-// are the host's own (`dz.vocabulary`), read once at load.
+// field. Statuses, colour, halftone and printer format names, the printer options, the key
+// rule and the defaults are the host's own (`dz.vocabulary`), read once at load.
 import createDedovezirWasm from './dedovezir_wasm.mjs';
 
 const WASM_FILE = 'dedovezir_wasm.wasm';
@@ -55,6 +56,11 @@ function deepFreeze(value) {
     Object.freeze(value);
   }
   return value;
+}
+
+// The JavaScript name of a printer option of the host's: band-rows is bandRows.
+function camelCase(name) {
+  return name.replace(/-([a-z0-9])/g, (_, letter) => letter.toUpperCase());
 }
 
 // "a, b or c".
@@ -193,6 +199,14 @@ export default async function loadDedovezir() {
   const halftoneNames = vocabulary.halftones.map(({ name }) => name);
   const halftoneValues = vocabulary.halftones.map(({ value }) => value);
   const defaultHalftone = vocabulary.halftones.find(({ value }) => value === defaults.halftone).name;
+  // The printer options by their names here (camelCase), each the host's row.
+  const PRINTER_OPTIONS = Object.freeze(Object.fromEntries(vocabulary.printerOptions.map(
+    (row) => [camelCase(row.name), row])));
+  const printerOptionNames = Object.keys(PRINTER_OPTIONS);
+  const optionNameOf = new Map(Object.entries(PRINTER_OPTIONS).map(([name, row]) =>
+    [row.name, name]));
+  // The option at fault as the caller named it: the host names a printer option its own way.
+  const fieldOf = (command) => (field) => `${command}.${optionNameOf.get(field) ?? field}`;
 
   // A status in words, as the host says it: "MESSAGE (LOGOIMG_ERR_FORMAT, 52)", the message
   // being the status's own words unless given.
@@ -247,9 +261,55 @@ export default async function loadDedovezir() {
 
   const EMPTY = new Uint8Array(0);
 
-  function choosePrinter(call, printer, key) {
+  const isOffOn = (row) => row.choices?.length === 2 && row.choices[0] === 'off' &&
+    row.choices[1] === 'on';
+
+  // The printer options given in `o` (camelCase) as the host's names and texts, in the order
+  // given: a string as it is, a whole number as its digits, a boolean as off or on. The host
+  // parses and checks the texts; a value of another type is a TypeError here.
+  function printerOptionTexts(command, o) {
+    const texts = [];
+    for (const [name, value] of Object.entries(o)) {
+      const row = PRINTER_OPTIONS[name];
+      if (row === undefined || value === undefined) continue;
+      let text = value;
+      if (typeof value === 'number' && 'min' in row && Number.isInteger(value)) {
+        text = String(value);
+      } else if (typeof value === 'boolean' && isOffOn(row)) {
+        text = row.choices[value ? 1 : 0];
+      } else if (typeof value !== 'string') {
+        const expected = 'min' in row ? `a whole number from ${row.min} to ${row.max}` :
+          row.choices ? `${choices(row.choices)}${isOffOn(row) ? ', or a boolean' : ''}` :
+            `a string: ${row.rule}`;
+        throw new TypeError(`${command}.${name}: expected ${expected}`);
+      }
+      texts.push([row.name, text]);
+    }
+    return texts;
+  }
+
+  function setPrinterOptions(call, texts) {
+    for (const [name, value] of texts) {
+      withText(name, (namePointer, nameLength) => withText(value, (valuePointer, valueLength) =>
+        module._DedovezirSetPrinterOption(call, namePointer, nameLength, valuePointer,
+          valueLength)));
+    }
+  }
+
+  function choosePrinter(call, printer, key, texts) {
+    setPrinterOptions(call, texts);
     withText(printer, (name, nameLength) => withText(key, (keyText, keyLength) =>
       module._DedovezirChoosePrinter(call, name, nameLength, keyText, keyLength)));
+  }
+
+  // The print colours `values`, as the caller gave them (`given`), by the host's rules.
+  function checkPrintColors(call, values, given) {
+    const text = (value) => (typeof value === 'string' ? value :
+      `0x${value.toString(16).toUpperCase().padStart(6, '0')}`);
+    withText('colors', (option, optionLength) => withText(text(given[0]), (first, firstLength) =>
+      withText(given.length > 1 ? text(given[1]) : '', (second, secondLength) =>
+        module._DedovezirCheckPrintColors(call, option, optionLength, values.length,
+          values[0] >>> 0, first, firstLength, (values[1] ?? 0) >>> 0, second, secondLength))));
   }
 
   // A colour by the host's rule: a name, "0x" and 1 to 8 hexadecimal digits, or a number.
@@ -263,14 +323,18 @@ export default async function loadDedovezir() {
       `(${colorNames.join(', ')}, or 0x00BBGGRR)`);
   }
 
-  // One or two colours: an array, or a comma-separated list as on the command line.
-  function parseColorList(command, name, value, maxCount) {
+  // One or two colours as given: an array, or a comma-separated list as on the command line.
+  function colorItems(command, name, value, maxCount) {
     const list = typeof value === 'string' ? value.split(',') : value;
     if (!Array.isArray(list) || list.length < 1 || list.length > maxCount) {
       throw new TypeError(`${command}.${name}: expected ${maxCount === 1 ? 'one colour' :
         'one or two colours'}`);
     }
-    return list.map((c) => parseColor(command, name, c));
+    return list;
+  }
+
+  function parseColorList(command, name, value, maxCount) {
+    return colorItems(command, name, value, maxCount).map((c) => parseColor(command, name, c));
   }
 
   // A method by name or by its number, as the host reads them.
@@ -352,24 +416,30 @@ export default async function loadDedovezir() {
     const command = 'logo';
     checkSource(source);
     const o = checkOptions(command, options, ['width', 'height', 'colors', 'halftone',
-      'brightness', 'printer', 'key', 'maxPixels']);
+      'brightness', 'printer', 'key', ...printerOptionNames, 'maxPixels']);
     const width = o.width === undefined ? 0 : parseWhole(command, 'width', o.width, 1, INT32_MAX);
     const height = o.height === undefined ? 0 :
       parseWhole(command, 'height', o.height, 1, INT32_MAX);
-    const colors = o.colors === undefined ? [defaults.color] :
-      parseColorList(command, 'colors', o.colors, 2);
+    const givenColors = o.colors === undefined ? [defaults.color] :
+      colorItems(command, 'colors', o.colors, 2);
+    const colors = givenColors.map((c) => parseColor(command, 'colors', c));
     const halftone = parseHalftone(command, o.halftone ?? defaultHalftone);
     const brightness = parseWhole(command, 'brightness', o.brightness ?? defaults.brightness, 1, 5);
     if (o.printer !== undefined && typeof o.printer !== 'string') {
       throw new TypeError(`${command}.printer: expected one of ${PRINTER_FORMATS.join(', ')}`);
     }
     checkKey(command, o.key);
-    if (o.key !== undefined && o.printer === undefined) {
-      throw new TypeError(`${command}.key: given without ${command}.printer`);
+    const texts = printerOptionTexts(command, o);
+    if (o.printer === undefined) {
+      const alone = ['key', ...printerOptionNames].find((name) => o[name] !== undefined);
+      if (alone !== undefined) {
+        throw new TypeError(`${command}.${alone}: given without ${command}.printer`);
+      }
     }
     const maxPixels = parseMaxPixels(command, o.maxPixels);
-    return hostCall(source, (field) => `${command}.${field}`, (call) => {
-      if (o.printer !== undefined) choosePrinter(call, o.printer, o.key);
+    return hostCall(source, fieldOf(command), (call) => {
+      checkPrintColors(call, colors, givenColors);
+      if (o.printer !== undefined) choosePrinter(call, o.printer, o.key, texts);
       module._DedovezirLogo(call, width, height, colors.length, colors[0] >>> 0,
         (colors[1] ?? 0) >>> 0, halftone, brightness, maxPixels);
     });
@@ -430,17 +500,26 @@ export default async function loadDedovezir() {
   function encode(source, options) {
     const command = 'encode';
     checkSource(source);
-    const o = checkOptions(command, options, ['printer', 'key', 'secondColor', 'maxPixels']);
+    const o = checkOptions(command, options, ['printer', 'key', ...printerOptionNames,
+      'secondColor', 'maxPixels']);
     if (typeof o.printer !== 'string') {
       throw new TypeError(`${command}.printer: required, one of ${PRINTER_FORMATS.join(', ')}`);
     }
     checkKey(command, o.key);
+    const texts = printerOptionTexts(command, o);
     const useSecond = o.secondColor !== 'none' && o.secondColor !== null;
     const second = !useSecond ? 0 : o.secondColor === undefined ? defaults.secondColor :
       parseColor(command, 'secondColor', o.secondColor);
+    const secondText = typeof o.secondColor === 'string' ? o.secondColor :
+      `0x${second.toString(16).toUpperCase().padStart(6, '0')}`;
     const maxPixels = parseMaxPixels(command, o.maxPixels);
-    return hostCall(source, (field) => `${command}.${field}`, (call) => {
-      choosePrinter(call, o.printer, o.key);
+    return hostCall(source, fieldOf(command), (call) => {
+      if (useSecond) {
+        withText('secondColor', (option, optionLength) => withText(secondText, (text, length) =>
+          module._DedovezirCheckSecondColor(call, option, optionLength, second >>> 0, text,
+            length)));
+      }
+      choosePrinter(call, o.printer, o.key, texts);
       module._DedovezirEncode(call, useSecond ? 1 : 0, second >>> 0, maxPixels);
     });
   }
@@ -453,6 +532,18 @@ export default async function loadDedovezir() {
     checkKey(command, o.key);
     return hostCall(EMPTY, (field) => `${command}.${field}`, (call) => withText(o.key,
       (key, keyLength) => module._DedovezirNvPrint(call, key, keyLength)));
+  }
+
+  // logoimg zpl-print: the ZPL label that prints the graphic stored under `graphicName`, or
+  // with `fragment` its ^XG field alone; the other printer options are the host's to refuse.
+  function zplPrint(options) {
+    const command = 'zplPrint';
+    const o = checkOptions(command, options, printerOptionNames);
+    const texts = printerOptionTexts(command, o);
+    return hostCall(EMPTY, fieldOf(command), (call) => {
+      setPrinterOptions(call, texts);
+      module._DedovezirZplPrint(call);
+    });
   }
 
   // A classic bottom-up 24-bit bitmap file of RGBA pixels (rows top first, as a canvas gives
@@ -494,7 +585,8 @@ export default async function loadDedovezir() {
   }
 
   return Object.freeze({
-    run, logo, resize, brightness, extract, encode, nvPrint, describeStatus, bitmapSize,
-    bitmapFromPixels, sourceFormat, vocabulary, STATUS, PRINTER_FORMATS,
+    run, logo, resize, brightness, extract, encode, nvPrint, zplPrint, describeStatus,
+    bitmapSize, bitmapFromPixels, sourceFormat, vocabulary, STATUS, PRINTER_FORMATS,
+    PRINTER_OPTIONS,
   });
 }

@@ -2,11 +2,13 @@
 // bytes in memory, the same jobs every front end runs, and the vocabulary as one JSON text.
 //
 // A call lives in a Call: the module asks for one with room for its input (a source file's
-// bytes, or a canvas's pixels), fills that room, chooses the printer format if there is one,
-// runs one job, reads the status, the message and the bytes, and ends the call. A failure
-// that names `field` is an option the caller got wrong, which the module throws as a
-// TypeError; every other failure is a status with the host's message. Nothing throws out of
-// here: a failed allocation is the memory status.
+// bytes, or a canvas's pixels), fills that room, gives the printer options and chooses the
+// printer format if there is one, has the print colours checked, runs one job, reads the
+// status, the message and the bytes, and ends the call. A failure that names `field` is an
+// option the caller got wrong, which the module throws as a TypeError; every other failure
+// is a status with the host's message. Nothing throws out of here: a failed allocation is
+// the memory status.
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -14,12 +16,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "api/logo_api.h"
 #include "host/description.h"
 #include "host/failure.h"
 #include "host/jobs.h"
+#include "host/logo_colors.h"
 #include "host/output.h"
+#include "host/printer_options.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
 #include "host/vocabulary.h"
@@ -32,6 +37,8 @@ using host::Command;
 
 struct Call {
   dedovezir::platform::OwnedBlock input;  // locked until a job takes it
+  // The printer options by the host's names, as text, in the order given.
+  std::vector<std::pair<std::string, std::string>> printerOptions;
   std::optional<dedovezir::printer::EncodeOptions> printer;
   Status status = Status::Success;
   std::string message;
@@ -109,6 +116,32 @@ LogoImgParam Record(int32_t width, int32_t height, int32_t colorCount, const uin
   return param;
 }
 
+// Runs `job` on the call's printer options, the first `count` of them in the order given; the
+// options are the host's to parse and check.
+template <typename Job>
+auto WithOptions(const Call& call, size_t count, Job job) {
+  host::PrinterOptionTexts texts;
+  for (size_t i = 0; i < count; ++i) {
+    texts.insert_or_assign(call.printerOptions[i].first, call.printerOptions[i].second);
+  }
+  return job(texts);
+}
+
+// A refusal of the call's printer options, `job` failing on them: the field at fault is the
+// first option whose addition makes `job` fail (so a value out of range, or the second of two
+// options at odds); `fallback` when it fails on none of them.
+template <typename Job>
+void FailOnOptions(Call& call, const host::Failure& failure, const char* fallback, Job job) {
+  for (size_t count = 1; count <= call.printerOptions.size(); ++count) {
+    const auto result = WithOptions(call, count, job);
+    if (!result) {
+      return Fail(call, result.failure(),
+                  result.failure().byOption ? call.printerOptions[count - 1].first.c_str() : "");
+    }
+  }
+  Fail(call, failure, fallback);
+}
+
 void RunOnSource(Call& call, Command command, const LogoImgParam& param, double maxPixels) {
   std::optional<host::Source> source = Open(call, maxPixels);
   if (!source) return;
@@ -164,8 +197,20 @@ __attribute__((used)) void DedovezirEndCall(Call* call) { delete call; }
 
 // --- Options --------------------------------------------------------------------------------
 
-// The printer format `name` and its key (`keyLength` -1: none given) for the call's job;
-// a refusal names the field at fault, "printer" or "key".
+// A printer option by the host's name ("band-rows") and its value as text, for the printer
+// format chosen next or the stored graphic's label.
+__attribute__((used)) void DedovezirSetPrinterOption(Call* call, const char* name,
+                                                     int32_t nameLength, const char* value,
+                                                     int32_t valueLength) {
+  Guarded(call, [&](Call& c) {
+    c.printerOptions.emplace_back(std::string(name, static_cast<size_t>(nameLength)),
+                                  std::string(value, static_cast<size_t>(valueLength)));
+  });
+}
+
+// The printer format `name` and its key (`keyLength` -1: none given), with the options given
+// before, for the call's job; a refusal names the field at fault, "printer", "key" or the
+// option's name.
 __attribute__((used)) void DedovezirChoosePrinter(Call* call, const char* name,
                                                   int32_t nameLength, const char* key,
                                                   int32_t keyLength) {
@@ -176,7 +221,48 @@ __attribute__((used)) void DedovezirChoosePrinter(Call* call, const char* name,
     if (!options) return Fail(c, options.failure(), "printer");
     options = host::PrinterOptions(format, Text(key, keyLength));
     if (!options) return Fail(c, options.failure(), "key");
+    const auto settings = [&](const host::PrinterOptionTexts& texts) {
+      return host::PrinterSettings(format, Text(key, keyLength), texts);
+    };
+    options = WithOptions(c, c.printerOptions.size(), settings);
+    if (!options) return FailOnOptions(c, options.failure(), "printer", settings);
     c.printer = *options;
+  });
+}
+
+// The print colours of a logo (`colorCount` of them) as the caller gave them (`firstText`,
+// `secondText`), held to the host's rules under the caller's name of the option, `option`;
+// a refusal names that field.
+__attribute__((used)) void DedovezirCheckPrintColors(Call* call, const char* optionText,
+                                                     int32_t optionLength, int32_t colorCount,
+                                                     uint32_t first,
+                                                     const char* firstText, int32_t firstLength,
+                                                     uint32_t second, const char* secondText,
+                                                     int32_t secondLength) {
+  Guarded(call, [&](Call& c) {
+    const std::string option(optionText, static_cast<size_t>(optionLength));
+    const uint32_t colors[2] = {first, second};
+    const std::string given[2] = {std::string(firstText, static_cast<size_t>(firstLength)),
+                                  std::string(secondText, static_cast<size_t>(secondLength))};
+    const size_t count = colorCount > 1 ? 2 : 1;
+    if (std::optional<host::Failure> refused =
+            host::CheckPrintColors({colors, count}, {given, count}, option)) {
+      Fail(c, *refused, option.c_str());
+    }
+  });
+}
+
+// The colour a printer stream prints in its second colour, as the caller gave it, by the
+// host's rule under the caller's name of the option, `option`; a refusal names that field.
+__attribute__((used)) void DedovezirCheckSecondColor(Call* call, const char* optionText,
+                                                     int32_t optionLength, uint32_t color,
+                                                     const char* text, int32_t length) {
+  Guarded(call, [&](Call& c) {
+    const std::string option(optionText, static_cast<size_t>(optionLength));
+    if (std::optional<host::Failure> refused = host::CheckSecondColor(
+            color, std::string(text, static_cast<size_t>(length)), option)) {
+      Fail(c, *refused, option.c_str());
+    }
   });
 }
 
@@ -302,6 +388,27 @@ __attribute__((used)) void DedovezirNvPrint(Call* call, const char* key, int32_t
     if (!parsed) return Fail(c, parsed.failure(), "key");
     host::Result<host::Output> command = host::PrintStoredLogo(*parsed);
     Succeed(c, command);
+  });
+}
+
+// logoimg zpl-print: the ZPL label that prints the graphic stored under the option
+// graphic-name, given before with the other options; a refusal names the option at fault.
+__attribute__((used)) void DedovezirZplPrint(Call* call) {
+  Guarded(call, [&](Call& c) {
+    const auto label = [](const host::PrinterOptionTexts& texts) {
+      return host::PrintStoredGraphic(texts);
+    };
+    host::Result<host::Output> command = WithOptions(c, c.printerOptions.size(), label);
+    if (command) return Succeed(c, command);
+    namespace printer = dedovezir::printer;
+    const std::string name = printer::RowOf(printer::Option::kGraphicName).name;
+    bool named = false;
+    for (const auto& option : c.printerOptions) named = named || option.first == name;
+    if (!named) return Fail(c, command.failure(), name.c_str());
+    // The name first, then the others in the order given: the first at fault is named.
+    std::stable_partition(c.printerOptions.begin(), c.printerOptions.end(),
+                          [&](const auto& option) { return option.first == name; });
+    FailOnOptions(c, command.failure(), "", label);
   });
 }
 

@@ -46,7 +46,8 @@ def test_a_value_as_text_number_or_bool(given, same):
 
 
 @pytest.mark.parametrize("format,options,error,words", [
-    ("escpos-raster", dict(band_rows=0), ValueError, "band-rows is a number from 1 to 255, not '0'"),
+    ("escpos-raster", dict(band_rows=0), ValueError,
+     "band-rows is a number from 1 to 255, not '0'"),
     ("tspl", dict(dpi="1200"), ValueError, "dpi is a number from 100 to 600, not '1200'"),
     ("zpl", dict(compression="lzw"), ValueError, "compression is none, acs or z64, not 'lzw'"),
     ("zpl", dict(graphic_name="NINECHARS"), ValueError, "graphic-name must be 1 to 8 letters"),

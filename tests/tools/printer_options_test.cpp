@@ -24,7 +24,8 @@ const Rgb kBlack{0, 0, 0};
 
 // A one-colour picture of dots, 37 x 21.
 Bytes Dots() {
-  return Make24(37, 21, [](int32_t x, int32_t y) { return (x * 3 + y * 5) % 7 < 3 ? kBlack : kWhite; });
+  return Make24(37, 21,
+                [](int32_t x, int32_t y) { return (x * 3 + y * 5) % 7 < 3 ? kBlack : kWhite; });
 }
 
 std::string Text(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
@@ -63,7 +64,8 @@ TEST_F(PrinterOptionsTest, OptionsAcceptedAndRefused) {
       {logoimg::RunEncode, {"--printer", "tspl", "--dpi", "300", "--fragment", "on"}, 0, ""},
       {logoimg::RunEncode, {"--printer", "cpcl", "--cpcl-form=binary", "--dpi", "600"}, 0, ""},
       {logoimg::RunEncode, {"--printer", "epl2", "--fragment", "off"}, 0, ""},
-      {logoimg::RunEncode, {"--printer", "zpl", "--compression", "acs", "--label-size", "on"}, 0, ""},
+      {logoimg::RunEncode, {"--printer", "zpl", "--compression", "acs", "--label-size", "on"}, 0,
+       ""},
       {logoimg::RunEncode, {"--printer", "zpl", "--graphic-name", "E:LOGO"}, 0, ""},
       {logoimg::RunLogo, {"--printer", "zpl", "--compression", "acs", "--fragment", "on"}, 0, ""},
       {logoimg::RunLogo, {"--printer", "cpcl", "--dpi", "100"}, 0, ""},

@@ -138,6 +138,8 @@ describe('the preview page in Chromium', () => {
       summary: document.querySelector('#printer-summary').textContent,
       key: document.querySelector('#nv-key').value,
       readByLibrary: document.querySelector('#library-formats').textContent,
+      options: [...document.querySelectorAll('#printer-options [data-option]')].map((input) =>
+        [input.dataset.option, input.type, input.min, input.max, input.value]),
     }));
     assert.deepEqual(controls.figures, HALFTONES);
     assert.deepEqual(controls.formats, vocabulary.printers.map(({ name, summary }) => [name, summary]));
@@ -145,6 +147,13 @@ describe('the preview page in Chromium', () => {
     assert.equal(controls.summary, vocabulary.printers[0].summary);
     assert.equal(controls.key, vocabulary.defaults.key);
     assert.equal(controls.readByLibrary, MODULE_PNG ? 'BMP or PNG' : 'BMP');
+    // The first format's options, each a control made from its row of the option table.
+    const rows = vocabulary.printerOptions.filter(({ name }) =>
+      vocabulary.printers[0].options.includes(name));
+    assert.ok(rows.length > 0);
+    assert.deepEqual(controls.options, rows.map(({ name, min, max, default: value }) =>
+      [name.replace(/-([a-z])/g, (_, c) => c.toUpperCase()), 'number', String(min), String(max),
+        value]));
   });
 
   test('each method gives the tool\'s bytes, drawn one dot per pixel', async () => {
@@ -222,6 +231,46 @@ describe('the preview page in Chromium', () => {
     await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Not converted'));
     assert.equal((await shown(page)).status, `Not converted: the key must be ${vocabulary.keyRule}.`);
     await page.fill('#nv-key', 'K9');
+    await page.selectOption('#printer', 'escpos-graphics');
+  });
+
+  test('a label format and its options: the tool\'s bytes, and a refusal in words', async () => {
+    const { page } = session;
+    await page.check('input[name="colors"][value="black"]');
+    await page.selectOption('#printer', 'tspl');
+    // tspl takes dpi (a number) and fragment (off or on): a field and a box.
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
+      '#printer-options [data-option]')].map((input) => [input.dataset.option, input.type])),
+    [['dpi', 'number'], ['fragment', 'checkbox']]);
+    await page.fill('#printer-options [data-option="dpi"]', '300');
+    await waitForShown(page, { printer: 'tspl', colors: ['black'],
+      options: { dpi: '300', fragment: 'off' } });
+    assertSameAsCli(await shown(page), ['--width', '200', '--height', '50', '--colors', 'black',
+      '--brightness', '4'], readFileSync(LOGO), undefined,
+    ['--printer', 'tspl', '--dpi', '300', '--fragment', 'off']);
+    await page.check('#printer-options [data-option="fragment"]');
+    await waitForShown(page, { printer: 'tspl', options: { dpi: '300', fragment: 'on' } });
+    assertSameAsCli(await shown(page), ['--width', '200', '--height', '50', '--colors', 'black',
+      '--brightness', '4'], readFileSync(LOGO), undefined,
+    ['--printer', 'tspl', '--dpi', '300', '--fragment', 'on']);
+    // A value the library refuses is named in its words, and nothing is converted.
+    await page.fill('#printer-options [data-option="dpi"]', '30');
+    await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Not converted'));
+    assert.equal((await shown(page)).status,
+      'Not converted: dpi is a number from 100 to 600, not \'30\'.');
+    // zpl with a graphic name: the stream stores it, and the page offers the label that
+    // prints it.
+    await page.selectOption('#printer', 'zpl');
+    await page.fill('#printer-options [data-option="graphicName"]', 'E:LOGO');
+    await waitForShown(page, { printer: 'zpl', options: { compression: 'none',
+      graphicName: 'E:LOGO', fragment: 'off', labelSize: 'off' } });
+    assertSameAsCli(await shown(page), ['--width', '200', '--height', '50', '--colors', 'black',
+      '--brightness', '4'], readFileSync(LOGO), undefined,
+    ['--printer', 'zpl', '--graphic-name', 'E:LOGO']);
+    const label = await page.evaluate(async () => (await (await fetch(
+      document.querySelector('#download-zpl-print').href)).text()));
+    assert.equal(label, '^XA^FO0,0^XGE:LOGO.GRF,1,1^FS^XZ');
+    await page.check('input[name="colors"][value="black,red"]');
     await page.selectOption('#printer', 'escpos-graphics');
   });
 

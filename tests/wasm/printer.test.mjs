@@ -1,7 +1,8 @@
 // The module's printer streams against the logoimg tool's: `encode` as `logoimg encode` and
 // `logo` with a printer as `logoimg logo --printer`, for every format, on logo bitmaps of one
-// and two colours and on sources of other depths; refusals as a status with the host's
-// sentence; `nvPrint` as `logoimg nv-print`.
+// and two colours and on sources of other depths, and with the formats' options; refusals as
+// a status with the host's sentence, or a TypeError that names the option; `nvPrint` as
+// `logoimg nv-print`, `zplPrint` as `logoimg zpl-print`.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -138,6 +139,118 @@ describe('printer streams', () => {
       assert.ok(sameBytes(mine.bytes, tool), key);
     }
     assert.ok(sameBytes(dz.nvPrint().bytes, dz.nvPrint({ key: 'L1' }).bytes));
+  });
+
+  test('the printer options give the tool\'s bytes, in encode and in logo', () => {
+    // [module options, the tool's options]: one or two per format that takes options, and
+    // star-raster, which takes none, as it is.
+    const table = [
+      [{ printer: 'tspl', dpi: 300 }, ['--printer', 'tspl', '--dpi', '300']],
+      [{ printer: 'epl2', fragment: true }, ['--printer', 'epl2', '--fragment', 'on']],
+      [{ printer: 'cpcl', cpclForm: 'binary', dpi: '152' }, ['--printer', 'cpcl', '--cpcl-form',
+        'binary', '--dpi', '152']],
+      [{ printer: 'star-raster' }, ['--printer', 'star-raster']],
+      [{ printer: 'zpl', compression: 'acs', labelSize: 'on' }, ['--printer', 'zpl',
+        '--compression', 'acs', '--label-size', 'on']],
+      [{ printer: 'zpl', graphicName: 'E:LOGO' }, ['--printer', 'zpl', '--graphic-name', 'E:LOGO']],
+      [{ printer: 'escpos-raster', bandRows: 16 }, ['--printer', 'escpos-raster', '--band-rows',
+        '16']],
+    ];
+    const logo = sources[0][1];
+    const differences = [];
+    for (const [options, args] of table) {
+      const runs = [
+        [dz.encode(logo, options), runCli(['encode', ...args], logo)],
+        [dz.logo(logoBmp(), { width: 120, ...options }),
+          runCli(['logo', '--width', '120', ...args], logoBmp())],
+      ];
+      for (const [mine, tool] of runs) {
+        if (mine.status !== 0 || tool.status !== 0 || !sameBytes(mine.bytes, tool.bytes)) {
+          differences.push(`${args.join(' ')}: module ${mine.status} '${mine.message}', ` +
+            `the tool ${tool.status}`);
+        }
+      }
+    }
+    assert.deepEqual(differences, []);
+    assert.ok(!sameBytes(dz.encode(logo, { printer: 'tspl', dpi: 300 }).bytes,
+      dz.encode(logo, { printer: 'tspl' }).bytes));
+  });
+
+  test('a printer option refused is a TypeError that names it, where the tool exits 2', () => {
+    const logo = sources[0][1];
+    const table = [
+      [{ printer: 'star-raster', fragment: 'on' }, ['--printer', 'star-raster', '--fragment', 'on'],
+        'encode.fragment: fragment applies to the printer format zpl, tspl, epl2 or cpcl only; ' +
+        'star-raster takes no options'],
+      [{ printer: 'tspl', dpi: 99 }, ['--printer', 'tspl', '--dpi', '99'],
+        'encode.dpi: dpi is a number from 100 to 600, not \'99\''],
+      [{ printer: 'cpcl', cpclForm: 'base64' }, ['--printer', 'cpcl', '--cpcl-form', 'base64'],
+        'encode.cpclForm: cpcl-form is hex or binary, not \'base64\''],
+      [{ printer: 'epl2', compression: 'acs' }, ['--printer', 'epl2', '--compression', 'acs'],
+        'encode.compression: compression applies to the printer format zpl only; epl2 takes ' +
+        'fragment'],
+      [{ printer: 'zpl', fragment: true, labelSize: true }, ['--printer', 'zpl', '--fragment', 'on',
+        '--label-size', 'on'],
+      'encode.labelSize: label-size applies to a whole label, fragment writes none: choose one'],
+      [{ printer: 'zpl', graphicName: 'TOOLONGNAME' }, ['--printer', 'zpl', '--graphic-name',
+        'TOOLONGNAME'], /^encode\.graphicName: graphic-name must be 1 to 8 letters or digits/],
+      [{ printer: 'escpos-raster', secondColor: 'white' }, ['--printer', 'escpos-raster',
+        '--second-color', 'white'], /^encode\.secondColor: secondColor 'white': white is the paper/],
+    ];
+    for (const [options, args, message] of table) {
+      assert.throws(() => dz.encode(logo, options), { name: 'TypeError', message },
+        JSON.stringify(options));
+      const tool = runCli(['encode', ...args], logo);
+      assert.equal(tool.status, 2, args.join(' '));
+      assert.equal(tool.bytes, null);
+    }
+    const types = [
+      [{ printer: 'tspl', dpi: 300.5 }, /^encode\.dpi: expected a whole number from 100 to 600$/],
+      [{ printer: 'tspl', fragment: 1 }, /^encode\.fragment: expected off or on, or a boolean$/],
+      [{ printer: 'zpl', compression: true }, /^encode\.compression: expected none, acs or z64$/],
+      [{ printer: 'zpl', band_rows: 8 }, /^encode\.band_rows: unknown option/],
+    ];
+    for (const [options, message] of types) {
+      assert.throws(() => dz.encode(logo, options), { name: 'TypeError', message },
+        JSON.stringify(options));
+    }
+    assert.throws(() => dz.logo(logo, { dpi: 300 }), { name: 'TypeError',
+      message: 'logo.dpi: given without logo.printer' });
+  });
+
+  test('zplPrint gives the tool\'s label, and refuses in the host\'s words', () => {
+    const tool = (args) => withTempDir((dir) => {
+      execFileSync(LOGOIMG, ['zpl-print', ...args, join(dir, 'out.zpl')]);
+      return new Uint8Array(readFileSync(join(dir, 'out.zpl')));
+    });
+    const table = [
+      [{ graphicName: 'LOGO' }, ['--graphic-name', 'LOGO']],
+      [{ graphicName: 'E:LOGO.GRF', fragment: true }, ['--graphic-name', 'E:LOGO.GRF', '--fragment',
+        'on']],
+    ];
+    for (const [options, args] of table) {
+      const mine = dz.zplPrint(options);
+      assert.equal(mine.status, 0);
+      assert.ok(sameBytes(mine.bytes, tool(args)), JSON.stringify(options));
+    }
+    const refusals = [
+      [{}, /^zplPrint\.graphicName: the stored graphic's graphic-name is needed/],
+      [{ graphicName: 'A.B' }, /^zplPrint\.graphicName: graphic-name must be/],
+      [{ graphicName: 'LOGO', compression: 'acs' },
+        'zplPrint.compression: the label that prints a stored graphic takes graphic-name and ' +
+        'fragment only'],
+      [{ graphicName: 'LOGO', key: 'L1' }, /^zplPrint\.key: unknown option/],
+    ];
+    for (const [options, message] of refusals) {
+      assert.throws(() => dz.zplPrint(options), { name: 'TypeError', message },
+        JSON.stringify(options));
+    }
+  });
+
+  test('the printer options are the vocabulary\'s', () => {
+    assert.deepEqual(Object.values(dz.PRINTER_OPTIONS), [...dz.vocabulary.printerOptions]);
+    assert.deepEqual(Object.keys(dz.PRINTER_OPTIONS), ['dpi', 'bandRows', 'compression',
+      'graphicName', 'fragment', 'labelSize', 'cpclForm']);
   });
 
   test('wrong options are TypeErrors that name them', () => {

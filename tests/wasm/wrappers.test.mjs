@@ -173,8 +173,8 @@ describe('the wrappers', () => {
   test('take the names of the library\'s vocabulary, with the tool\'s meaning', () => {
     const source = picture();
     const { colors, halftones, statuses } = dz.vocabulary;
-    // White prints nothing: the tool refuses it as a print colour (the host's
-    // CheckPrintColors), where the module's wrappers still take it as the exports do.
+    // White prints nothing: the tool and the wrappers refuse it as a print colour (the
+    // host's CheckPrintColors), as the test below shows.
     const printColors = colors.filter(({ value }) => (value & 0xffffff) !== 0xffffff);
     const table = [
       ...printColors.map(({ name }) => [{ colors: [name] }, ['--colors', name]]),
@@ -194,6 +194,28 @@ describe('the wrappers', () => {
     assert.deepEqual(dz.PRINTER_FORMATS, dz.vocabulary.printers.map(({ name }) => name));
     assert.equal(dz.describeStatus(99), 'the library failed (unknown status, 99)');
     assert.throws(() => { dz.vocabulary.colors[0].name = 'pink'; }, TypeError);
+  });
+
+  test('refuse the print colours the tool refuses, in the host\'s words', () => {
+    const source = picture();
+    const table = [
+      [{ colors: ['white'] }, ['--colors', 'white'],
+        'logo.colors: colors \'white\': white is the paper\'s colour and prints nothing; give ' +
+        'black, red, green or blue'],
+      [{ colors: ['black', 0xffffff] }, ['--colors', 'black,0xFFFFFF'],
+        /^logo\.colors: colors '0xFFFFFF': white is the paper's colour/],
+      [{ colors: 'red,red' }, ['--colors', 'red,red'],
+        'logo.colors: colors gives \'red\' twice; two print colours must differ (or give one)'],
+      [{ colors: ['0x123456', 'black'] }, ['--colors', '0x123456,black'],
+        /^logo\.colors: colors '0x123456' and 'black' both print as black/],
+    ];
+    for (const [options, args, message] of table) {
+      assert.throws(() => dz.logo(source, options), { name: 'TypeError', message },
+        JSON.stringify(options));
+      assert.equal(runCli(['logo', ...args], source).status, 2, args.join(' '));
+    }
+    // An extraction's keys are no print colours: white is a key like any other.
+    assert.equal(dz.extract(source, { width: 4, height: 4, keys: ['white'] }).status, 0);
   });
 
   test('a picture beyond the memory is the memory status, and the module goes on', () => {
