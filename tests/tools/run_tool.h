@@ -17,11 +17,14 @@
 #define DEDOVEZIR_TEST_DUP _dup
 #define DEDOVEZIR_TEST_DUP2 _dup2
 #define DEDOVEZIR_TEST_CLOSE _close
+#include <process.h>
+#define DEDOVEZIR_TEST_GETPID _getpid
 #else
 #include <unistd.h>
 #define DEDOVEZIR_TEST_DUP dup
 #define DEDOVEZIR_TEST_DUP2 dup2
 #define DEDOVEZIR_TEST_CLOSE close
+#define DEDOVEZIR_TEST_GETPID getpid
 #endif
 
 namespace dedovezir::test {
@@ -46,9 +49,11 @@ class StdoutCapture {
   StdoutCapture() {
     // A name of its own in the system's temporary folder: the C library's unnamed temporary
     // files go to the root of the current drive on Windows, which a test may not write.
+    // The process's own id in it: ctest runs many test processes at once.
     static int count = 0;
     path_ = std::filesystem::temp_directory_path() /
-            ("dedovezir-stdout-" + std::to_string(++count) + ".bin");
+            ("dedovezir-stdout-" + std::to_string(DEDOVEZIR_TEST_GETPID()) + "-" +
+             std::to_string(++count) + ".bin");
     file_ = std::fopen(path_.string().c_str(), "w+b");
     std::fflush(stdout);
     saved_ = DEDOVEZIR_TEST_DUP(fileno(stdout));
