@@ -22,10 +22,14 @@ std::string Help() {
          HelpParagraph(
              "Converts the picture SRC (" + host::SourceFormatNames() +
              ") into a logo bitmap for printing in one or two colours and writes it to DST. The "
-             "picture is resized (when --width or --height differ from its own size), passed "
-             "through the brightness curve and auto-levels (each colour channel stretched to "
-             "the full range), reduced to 16 levels by the halftone method, and then "
-             "thresholded block by block (42 x 42 pixels) into print colours and white.") +
+             "picture is resized (when --width or --height differ from its own size). With "
+             "grey, dither and diffusion (the library's four C functions' methods) it is "
+             "passed through the brightness curve and auto-levels (each colour channel "
+             "stretched to the full range), reduced to 16 levels, and then thresholded block "
+             "by block (42 x 42 pixels) into print colours and white. The other methods keep "
+             "the picture's tones: it is resized by blending, turned to grey (or, with two "
+             "colours, to the nearest mix of the inks) and each pixel gets one ink, so that "
+             "the ink cover follows the picture's darkness.") +
          "\n" +
          HelpParagraph(
              "Size: with both --width and --height the picture takes that size; with one of "

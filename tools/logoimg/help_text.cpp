@@ -141,7 +141,7 @@ std::string HalftoneOptionHelp() {
                                 std::to_string(halftone.value).size() + 5);
   }
   std::string help = HelpItem(
-      "--halftone M", "how the picture is reduced to 16 levels (default: " + defaultName + "):",
+      "--halftone M", "how the picture becomes dots (default: " + defaultName + "):",
       2, 16);
   for (const host::HalftoneName& halftone : host::Halftones()) {
     help += HelpItem(std::string(halftone.name) + " (" + std::to_string(halftone.value) + ")",
