@@ -88,4 +88,24 @@ inline void WriteBuilt24Header(uint8_t* block, const uint8_t* sourceFileHeader, 
   WriteU32(block + kBiSizeImage, sizeImage);
 }
 
+// Fills the 54-byte header of a built bitmap with a colour table (the logo and ink bitmaps):
+// "BM", the sizes and offsets given, reserved fields zero, `colorsUsed` entries used and
+// important.
+inline void WriteIndexedHeader(uint8_t* block, int32_t width, int32_t height, uint32_t offBits,
+                               uint32_t sizeImage, uint16_t bitCount, uint32_t colorsUsed) {
+  WriteU16(block + kBfType, 0x4D42);  // "BM"
+  WriteU32(block + kBfSize, offBits + sizeImage);
+  WriteU16(block + kBfReserved1, 0);
+  WriteU16(block + kBfReserved2, 0);
+  WriteU32(block + kBfOffBits, offBits);
+  WriteU32(block + kBiSize, kInfoHeaderSize);
+  WriteI32(block + kBiWidth, width);
+  WriteI32(block + kBiHeight, height);
+  WriteU16(block + kBiPlanes, 1);
+  WriteU16(block + kBiBitCount, bitCount);
+  WriteU32(block + kBiSizeImage, sizeImage);
+  WriteU32(block + kBiClrUsed, colorsUsed);
+  WriteU32(block + kBiClrImportant, colorsUsed);
+}
+
 }  // namespace dedovezir::bmp

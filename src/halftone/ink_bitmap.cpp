@@ -20,21 +20,6 @@ uint32_t Luma(uint32_t color) {
   return (38u * (color & 0xFF) + 75u * ((color >> 8) & 0xFF) + 14u * ((color >> 16) & 0xFF)) >> 7;
 }
 
-void WriteHeader(uint8_t* block, int32_t width, int32_t height, uint32_t offBits,
-                 uint32_t sizeImage, uint16_t bitCount, uint32_t colorsUsed) {
-  bmp::WriteU16(block + bmp::kBfType, 0x4D42);  // "BM"
-  bmp::WriteU32(block + bmp::kBfSize, offBits + sizeImage);
-  bmp::WriteU32(block + bmp::kBfOffBits, offBits);
-  bmp::WriteU32(block + bmp::kBiSize, bmp::kInfoHeaderSize);
-  bmp::WriteI32(block + bmp::kBiWidth, width);
-  bmp::WriteI32(block + bmp::kBiHeight, height);
-  bmp::WriteU16(block + bmp::kBiPlanes, 1);
-  bmp::WriteU16(block + bmp::kBiBitCount, bitCount);
-  bmp::WriteU32(block + bmp::kBiSizeImage, sizeImage);
-  bmp::WriteU32(block + bmp::kBiClrUsed, colorsUsed);
-  bmp::WriteU32(block + bmp::kBiClrImportant, colorsUsed);
-}
-
 }  // namespace
 
 uint32_t PrintedColour(uint32_t color) {
@@ -93,9 +78,9 @@ BlockResult BuildInkBitmap(int32_t width, int32_t height, int64_t paletteEntries
       for (int32_t x = 0; x < width; ++x) out[x] = entryOf[in[x] < 3 ? in[x] : 0];
     }
   }
-  WriteHeader(data, width, height, static_cast<uint32_t>(offBits),
-              static_cast<uint32_t>(pixelBytes), oneColour ? 1 : 8,
-              static_cast<uint32_t>(paletteEntries));
+  bmp::WriteIndexedHeader(data, width, height, static_cast<uint32_t>(offBits),
+                          static_cast<uint32_t>(pixelBytes), oneColour ? 1 : 8,
+                          static_cast<uint32_t>(paletteEntries));
   block.Unlock();
   return block;
 }

@@ -28,23 +28,6 @@ uint32_t Luma(const uint8_t* entry) {
   return (38u * entry[2] + 75u * entry[1] + 14u * entry[0]) >> 7;
 }
 
-void WriteHeader(uint8_t* block, int32_t width, int32_t height, uint32_t offBits,
-                 uint32_t sizeImage, uint16_t bitCount, uint32_t colorsUsed) {
-  bmp::WriteU16(block + bmp::kBfType, 0x4D42);  // "BM"
-  bmp::WriteU32(block + bmp::kBfSize, offBits + sizeImage);
-  bmp::WriteU16(block + bmp::kBfReserved1, 0);
-  bmp::WriteU16(block + bmp::kBfReserved2, 0);
-  bmp::WriteU32(block + bmp::kBfOffBits, offBits);
-  bmp::WriteU32(block + bmp::kBiSize, bmp::kInfoHeaderSize);
-  bmp::WriteI32(block + bmp::kBiWidth, width);
-  bmp::WriteI32(block + bmp::kBiHeight, height);
-  bmp::WriteU16(block + bmp::kBiPlanes, 1);
-  bmp::WriteU16(block + bmp::kBiBitCount, bitCount);
-  bmp::WriteU32(block + bmp::kBiSizeImage, sizeImage);
-  bmp::WriteU32(block + bmp::kBiClrUsed, colorsUsed);
-  bmp::WriteU32(block + bmp::kBiClrImportant, colorsUsed);
-}
-
 }  // namespace
 
 BlockResult BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntries,
@@ -82,8 +65,9 @@ BlockResult BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntrie
                                static_cast<size_t>(bitStride))) {
       return Status::MemoryError;  // dropping the block frees it
     }
-    WriteHeader(data, width, height, kOneColourPixels,
-                static_cast<uint32_t>(bitStride * static_cast<uint32_t>(height)), 1, 2);
+    bmp::WriteIndexedHeader(data, width, height, kOneColourPixels,
+                            static_cast<uint32_t>(bitStride * static_cast<uint32_t>(height)), 1,
+                            2);
   } else {
     uint8_t* first = palette;
     uint8_t* second = palette + kPaletteEntrySize;
@@ -97,8 +81,9 @@ BlockResult BuildLogoBitmap(int32_t width, int32_t height, int64_t paletteEntrie
     if (!ThresholdBlocks(width, height, levelStride, levels, data + offBits, 3)) {
       return Status::MemoryError;
     }
-    WriteHeader(data, width, height, static_cast<uint32_t>(offBits),
-                static_cast<uint32_t>(levelBytes), 8, static_cast<uint32_t>(paletteEntries));
+    bmp::WriteIndexedHeader(data, width, height, static_cast<uint32_t>(offBits),
+                            static_cast<uint32_t>(levelBytes), 8,
+                            static_cast<uint32_t>(paletteEntries));
   }
   block.Unlock();
   return block;

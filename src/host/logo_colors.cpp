@@ -8,6 +8,7 @@
 #include "bitmap/bitmap_format.h"
 #include "bitmap/loader.h"
 #include "host/vocabulary.h"
+#include "platform/word_list.h"
 
 namespace dedovezir::host {
 
@@ -27,12 +28,7 @@ std::string PrintingNames() {
   for (const NamedColor& color : ColorNames()) {
     if (PrintsAsItself(color.value)) names.emplace_back(color.name);
   }
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
+  return platform::JoinedWords(names);
 }
 
 std::string NameOf(uint32_t color) {

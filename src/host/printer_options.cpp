@@ -5,6 +5,7 @@
 
 #include "host/json_text.h"
 #include "host/vocabulary.h"
+#include "platform/word_list.h"
 
 namespace dedovezir::host {
 namespace {
@@ -12,12 +13,7 @@ namespace {
 Failure ByOption(std::string message) { return {Status::ParamError, std::move(message), true}; }
 
 std::string Joined(const std::vector<std::string>& names, const char* last) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? last : ", ";
-    list += names[i];
-  }
-  return list;
+  return platform::JoinedWords(names, last);
 }
 
 std::vector<std::string> FormatsTaking(printer::Option option) {

@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "bitmap/loader.h"
 #include "host/bitmap_source.h"
 #include "host/pixel_limit.h"
 #include "host/png_source.h"
 #include "host/status_words.h"
+#include "platform/word_list.h"
 
 namespace dedovezir::host {
 namespace {
@@ -57,12 +59,9 @@ std::string SourceSubject(const std::string& name) {
 }
 
 std::string SourceFormatNames() {
-  std::string names;
-  for (size_t i = 0; i < std::size(kFormats); ++i) {
-    if (i > 0) names += i + 1 == std::size(kFormats) ? " or " : ", ";
-    names += kFormats[i].name;
-  }
-  return names;
+  std::vector<const char*> names;
+  for (const SourceFormat& format : kFormats) names.push_back(format.name);
+  return platform::JoinedWords(names);
 }
 
 Result<Source> OpenSource(platform::OwnedBlock file, const SourceRules& rules) {

@@ -1,4 +1,5 @@
 #include "host/vocabulary.h"
+#include "platform/word_list.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,12 +58,7 @@ std::optional<uint32_t> ParseHex(std::string_view digits) {
 
 // "a, b or c".
 std::string JoinedChoices(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
+  return platform::JoinedWords(names);
 }
 
 Failure ByOption(std::string message) { return {Status::ParamError, std::move(message), true}; }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "printer/printer_encoder.h"
+#include "platform/word_list.h"
 
 namespace dedovezir::printer {
 namespace {
@@ -38,12 +39,7 @@ constexpr OptionRow kOptions[] = {
 
 // "a, b or c".
 std::string Choices(std::span<const char* const> choices) {
-  std::string list;
-  for (size_t i = 0; i < choices.size(); ++i) {
-    if (i > 0) list += i + 1 == choices.size() ? " or " : ", ";
-    list += choices[i];
-  }
-  return list;
+  return platform::JoinedWords(choices);
 }
 
 std::optional<size_t> ChoiceIndex(const OptionRow& row, std::string_view text) {

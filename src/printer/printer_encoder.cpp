@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "printer/stream_writers.h"
+#include "platform/word_list.h"
 
 namespace dedovezir::printer {
 namespace {
@@ -36,12 +37,7 @@ std::string TwoColorFormatNames() {
   for (const FormatRow& row : Formats()) {
     if (row.twoColors) names.push_back(row.name);
   }
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
+  return platform::JoinedWords(names);
 }
 
 // "a, b or c" of the options `format` takes.
@@ -50,12 +46,7 @@ std::string OptionNames(Format format) {
   for (const OptionRow& row : OptionRows()) {
     if (Takes(format, row.option)) names.push_back(row.name);
   }
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
+  return platform::JoinedWords(names);
 }
 
 bool IsDefault(const EncodeOptions& options, Option option) {
