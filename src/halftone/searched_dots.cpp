@@ -18,6 +18,20 @@ constexpr int32_t kBlock = 8;
 
 constexpr uint8_t kOutside = 0xFF;
 
+// Marks for the next pass every block within reach of a change at (x, y).
+void MarkBlocksNear(uint8_t* dirty, int32_t blocksAcross, int32_t blocksDown, int32_t x,
+                    int32_t y) {
+  const int32_t reach = kReach + 1;
+  const int32_t bx0 = x - reach < 0 ? 0 : (x - reach) / kBlock;
+  const int32_t by0 = y - reach < 0 ? 0 : (y - reach) / kBlock;
+  const int32_t bx1 = (x + reach) / kBlock < blocksAcross ? (x + reach) / kBlock : blocksAcross - 1;
+  const int32_t by1 = (y + reach) / kBlock < blocksDown ? (y + reach) / kBlock : blocksDown - 1;
+  for (int32_t by = by0; by <= by1; ++by) {
+    std::memset(dirty + static_cast<size_t>(by) * static_cast<size_t>(blocksAcross) + bx0, 1,
+                static_cast<size_t>(bx1 - bx0 + 1));
+  }
+}
+
 // e^x at compile time by halving x until it is small, the series, and squaring back: the
 // compiler folds each operation with IEEE rounding, so every platform gets the same table.
 constexpr double ConstExp(double x) {
@@ -138,17 +152,7 @@ struct Search {
     }
   }
 
-  void MarkNear(int32_t x, int32_t y) {
-    const int32_t reach = kReach + 1;
-    const int32_t bx0 = x - reach < 0 ? 0 : (x - reach) / kBlock;
-    const int32_t by0 = y - reach < 0 ? 0 : (y - reach) / kBlock;
-    const int32_t bx1 = (x + reach) / kBlock < blocksAcross ? (x + reach) / kBlock : blocksAcross - 1;
-    const int32_t by1 = (y + reach) / kBlock < blocksDown ? (y + reach) / kBlock : blocksDown - 1;
-    for (int32_t by = by0; by <= by1; ++by) {
-      std::memset(nextDirty + static_cast<size_t>(by) * static_cast<size_t>(blocksAcross) + bx0, 1,
-                  static_cast<size_t>(bx1 - bx0 + 1));
-    }
-  }
+  void MarkNear(int32_t x, int32_t y) { MarkBlocksNear(nextDirty, blocksAcross, blocksDown, x, y); }
 
   // The best trial at (x, y); true when it was made.
   bool Visit(int32_t x, int32_t y) {
@@ -410,17 +414,7 @@ struct MonoSearch {
     }
   }
 
-  void MarkNear(int32_t x, int32_t y) {
-    const int32_t reach = kReach + 1;
-    const int32_t bx0 = x - reach < 0 ? 0 : (x - reach) / kBlock;
-    const int32_t by0 = y - reach < 0 ? 0 : (y - reach) / kBlock;
-    const int32_t bx1 = (x + reach) / kBlock < blocksAcross ? (x + reach) / kBlock : blocksAcross - 1;
-    const int32_t by1 = (y + reach) / kBlock < blocksDown ? (y + reach) / kBlock : blocksDown - 1;
-    for (int32_t by = by0; by <= by1; ++by) {
-      std::memset(nextDirty + static_cast<size_t>(by) * static_cast<size_t>(blocksAcross) + bx0, 1,
-                  static_cast<size_t>(bx1 - bx0 + 1));
-    }
-  }
+  void MarkNear(int32_t x, int32_t y) { MarkBlocksNear(nextDirty, blocksAcross, blocksDown, x, y); }
 
   // The best trial at (x, y), the same sums as Screen; true when one was made.
   bool Visit(int32_t x, int32_t y) {
