@@ -46,10 +46,11 @@ target_link_options(dedovezir_wasm PRIVATE
   "-sEXPORTED_FUNCTIONS=_QORLogoImgProc,_QORLogoImgReSize,_QORLogoImgBrightness,\
 _QORLogoImgExtractPix,_DedovezirBeginCall,_DedovezirCallInput,_DedovezirCallStatus,\
 _DedovezirCallMessage,_DedovezirCallField,_DedovezirCallBytes,_DedovezirCallLength,\
-_DedovezirEndCall,_DedovezirChoosePrinter,_DedovezirParseColor,_DedovezirParseHalftone,\
-_DedovezirSourceFormat,_DedovezirVocabulary,_DedovezirLogo,_DedovezirResize,\
-_DedovezirBrightness,_DedovezirExtract,_DedovezirEncode,_DedovezirNvPrint,\
-_DedovezirBitmapFromPixels,_malloc,_free"
+_DedovezirEndCall,_DedovezirChoosePrinter,_DedovezirSetPrinterOption,\
+_DedovezirCheckPrintColors,_DedovezirCheckSecondColor,_DedovezirParseColor,\
+_DedovezirParseHalftone,_DedovezirSourceFormat,_DedovezirVocabulary,_DedovezirLogo,\
+_DedovezirResize,_DedovezirBrightness,_DedovezirExtract,_DedovezirEncode,_DedovezirNvPrint,\
+_DedovezirZplPrint,_DedovezirBitmapFromPixels,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS"
   -sINCOMING_MODULE_JS_API=wasmBinary,locateFile)
 
