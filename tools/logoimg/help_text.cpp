@@ -193,7 +193,8 @@ std::string PrinterOptionHelp(const printer::OptionRow& option, size_t labelWidt
   std::string label = std::string("--") + option.name + " ";
   if (!option.choices.empty()) {
     for (size_t i = 0; i < option.choices.size(); ++i) {
-      label += (i > 0 ? "|" : "") + std::string(option.choices[i]);
+      if (i > 0) label += '|';
+      label += option.choices[i];
     }
   } else if (option.rule != nullptr) {
     // The last word of the option's name: --graphic-name NAME.
