@@ -18,6 +18,8 @@ import { deflateSync, inflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import { labels } from 'label-printer';
 
+import { bmp1 } from './bitmaps.mjs';
+
 const require = createRequire(import.meta.url);
 const receiptline = require('receiptline');
 const { rgbaToACS, rgbaToZ64 } = require('zpl-image');
@@ -65,30 +67,6 @@ function pbm(dots, width, height) {
   return Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`), packed(dots, width, height)]);
 }
 
-// A 1-bit bitmap: palette black, white; rows bottom-up, padded to 4 bytes.
-function bmp1(dots, width, height) {
-  const stride = ((rowBytes(width) + 3) >> 2) << 2;
-  const offset = 14 + 40 + 8;
-  const file = Buffer.alloc(offset + stride * height);
-  file.write('BM', 0, 'latin1');
-  file.writeUInt32LE(file.length, 2);
-  file.writeUInt32LE(offset, 10);
-  file.writeUInt32LE(40, 14);
-  file.writeInt32LE(width, 18);
-  file.writeInt32LE(height, 22);
-  file.writeUInt16LE(1, 26);
-  file.writeUInt16LE(1, 28);
-  file.writeUInt32LE(stride * height, 34);
-  file.writeUInt32LE(2, 46);
-  Buffer.from([0, 0, 0, 0, 255, 255, 255, 0]).copy(file, 54);
-  for (let y = 0; y < height; y++) {
-    const row = offset + (height - 1 - y) * stride;
-    for (let x = 0; x < width; x++) {
-      if (!dots[y * width + x]) file[row + (x >> 3)] |= 0x80 >> (x & 7);
-    }
-  }
-  return file;
-}
 
 function rgba(dots) {
   const data = new Uint8Array(dots.length * 4);
