@@ -13,6 +13,7 @@
 #include "host/source_formats.h"
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
+#include "support/fault_walk.h"
 #include "support/png_builder.h"
 
 namespace dedovezir::test {
@@ -290,27 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
 // no block outlives it.
 TEST(BitmapAlpha, AFailedBlockIsAMemoryFailureAndLeavesNothing) {
   const Bytes file = BitmapFile(Layout(32, 56, false), kDepth32);
-  for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
-    for (uint32_t nth = 1;; ++nth) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(point)) + " #" + std::to_string(nth));
-      const BlockBalance balance;
-      fault::Reset();
-      fault::FailNth(point, nth);
-      bool failed = false;
-      {
-        host::Result<host::Source> source = Open(file);
-        failed = !source;
-        if (!source) {
-          EXPECT_EQ(source.failure().status, Status::MemoryError);
-        }
-      }
-      const bool fired = fault::Calls(point) >= nth;
-      fault::Reset();
-      EXPECT_TRUE(balance.Balanced());
-      EXPECT_EQ(failed, fired);
-      if (!fired) break;
+  WalkEveryFailedBlock([&] {
+    host::Result<host::Source> source = Open(file);
+    if (!source) {
+      EXPECT_EQ(source.failure().status, Status::MemoryError);
     }
-  }
+    return !source;
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
+#include "support/fault_walk.h"
 #include "support/files.h"
 #include "support/sample_sources.h"
 
@@ -90,42 +91,25 @@ TEST(HostJobs, EveryFailedBlockIsAMemoryFailureAndLeavesNothing) {
   const host::Result<printer::EncodeOptions> options =
       host::PrinterOptions("escpos-graphics", std::nullopt);
   ASSERT_TRUE(options);
-  for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
-    for (uint32_t nth = 1;; ++nth) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(point)) + " #" + std::to_string(nth));
-      const BlockBalance balance;
-      fault::Reset();
-      fault::FailNth(point, nth);
-      host::Result<host::Source> source =
-          host::OpenSource(std::span<const uint8_t>(sample), {});
-      bool failed = !source;
-      if (source) {
-        host::Result<host::Output> logo =
-            host::RunJob(Command::Logo, std::move(*source), TwoColourLogo());
-        failed = !logo;
-        if (logo) {
-          host::Result<host::Output> stream = host::PrintLogo(logo->bytes(), *options);
-          failed = !stream;
-          if (!stream) {
-            EXPECT_EQ(stream.failure().status, Status::MemoryError);
-          }
-        } else {
-          EXPECT_EQ(logo.failure().status, Status::MemoryError);
-          EXPECT_FALSE(logo.failure().message.empty());
-        }
-      } else {
-        EXPECT_EQ(source.failure().status, Status::MemoryError);
-      }
-      const bool armedFired = fault::Calls(point) >= nth;
-      fault::Reset();
-      EXPECT_TRUE(balance.Balanced());
-      if (!armedFired) {
-        EXPECT_FALSE(failed);
-        break;
-      }
-      EXPECT_TRUE(failed);
+  WalkEveryFailedBlock([&] {
+    host::Result<host::Source> source = host::OpenSource(std::span<const uint8_t>(sample), {});
+    if (!source) {
+      EXPECT_EQ(source.failure().status, Status::MemoryError);
+      return true;
     }
-  }
+    host::Result<host::Output> logo =
+        host::RunJob(Command::Logo, std::move(*source), TwoColourLogo());
+    if (!logo) {
+      EXPECT_EQ(logo.failure().status, Status::MemoryError);
+      EXPECT_FALSE(logo.failure().message.empty());
+      return true;
+    }
+    host::Result<host::Output> stream = host::PrintLogo(logo->bytes(), *options);
+    if (!stream) {
+      EXPECT_EQ(stream.failure().status, Status::MemoryError);
+    }
+    return !stream;
+  });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/fault_injection.h"
 #include "support/api_call.h"
 #include "support/bmp_builder.h"
+#include "support/fault_walk.h"
 #include "support/noise.h"
 
 namespace dedovezir::test {
@@ -252,34 +253,19 @@ TEST(ToneLogo, EveryFailedBlockIsAMemoryFailureAndLeavesNothing) {
   for (const int32_t value : {16, 18, 21}) {
     for (const int32_t colours : {1, 2}) {
       for (const auto& [width, height] : {std::pair{50, 30}, std::pair{20, 70}}) {
-        for (const fault::Point point : {fault::Point::Allocate, fault::Point::Lock}) {
-          for (uint32_t nth = 1;; ++nth) {
-            SCOPED_TRACE(std::to_string(value) + " " + std::to_string(colours) + " " +
-                         std::to_string(static_cast<int>(point)) + " #" + std::to_string(nth));
-            const BlockBalance balance;
-            host::Source opened = Opened(source);
-            fault::Reset();
-            fault::FailNth(point, nth);
-            bool failed = false;
-            {
-              host::Result<host::Output> logo = host::RunJob(
-                  Command::Logo, std::move(opened), Param(width, height, colours, value));
-              failed = !logo;
-              if (!logo) {
-                EXPECT_EQ(logo.failure().status, Status::MemoryError);
-                EXPECT_FALSE(logo.failure().message.empty());
-              }
-            }
-            const bool armedFired = fault::Calls(point) >= nth;
-            fault::Reset();
-            EXPECT_TRUE(balance.Balanced());
-            if (!armedFired) {
-              EXPECT_FALSE(failed);
-              break;
-            }
-            EXPECT_TRUE(failed);
-          }
-        }
+        SCOPED_TRACE(std::to_string(value) + " " + std::to_string(colours) + " " +
+                     std::to_string(width) + "x" + std::to_string(height));
+        WalkEveryFailedBlock([&] { return Opened(source); },
+                             [&](host::Source opened) {
+                               host::Result<host::Output> logo = host::RunJob(
+                                   Command::Logo, std::move(opened),
+                                   Param(width, height, colours, value));
+                               if (!logo) {
+                                 EXPECT_EQ(logo.failure().status, Status::MemoryError);
+                                 EXPECT_FALSE(logo.failure().message.empty());
+                               }
+                               return !logo;
+                             });
       }
     }
   }
