@@ -3,7 +3,7 @@
 #
 #   include/dedovezir/logo_api.h       consumers write #include <logo_api.h> with
 #                                      -I<prefix>/include/dedovezir, as in the build tree
-#   lib/libdedovezir.so.1.0.0          SONAME libdedovezir.so.1
+#   lib/libdedovezir.so.VERSION        SONAME libdedovezir.so.1 (the major version)
 #   lib/cmake/dedovezir/               find_package(dedovezir CONFIG): dedovezir::dedovezir
 #   lib/pkgconfig/dedovezir.pc
 #   bin/logoimg, share/man/man1/logoimg.1

@@ -4,6 +4,7 @@
 #include "host/printer_options.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
+#include "host/tone_choice.h"
 #include "host/vocabulary.h"
 
 namespace dedovezir::host {
@@ -32,6 +33,14 @@ std::string DescribeVocabulary() {
         .Close();
   });
   // The tone settings that the tone-keeping methods read.
+  const std::string gammaNames = JsonList(GammaNames(), [](const NamedGamma& row) {
+    return JsonObject()
+        .Add("name", JsonQuoted(row.name))
+        .Add("value", JsonNumber(row.value))
+        .Add("summary", JsonQuoted(row.summary))
+        .Close();
+  });
+  const char* const stretchChoices[] = {kStretchOff, kStretchOn};
   const std::string tone =
       JsonObject()
           .Add("gamma", JsonObject()
@@ -40,11 +49,13 @@ std::string DescribeVocabulary() {
                             .Add("max", JsonNumber(kMaxGamma))
                             .Add("darkness", JsonNumber(kDefaultGamma))
                             .Add("linearLight", JsonNumber(kLinearLightGamma))
+                            .Add("names", gammaNames)
                             .Add("summary", JsonQuoted("ink cover 1 - (grey / 255)^(gamma / 100), "
                                                    "in hundredths"))
                             .Close())
           .Add("stretch", JsonObject()
                               .Add("default", JsonFlag(kDefaultStretch))
+                              .Add("choices", JsonNames(stretchChoices))
                               .Add("summary", JsonQuoted("one levels stretch for all three channels"))
                               .Close())
           .Close();

@@ -84,7 +84,9 @@ struct ToneOptions {
 // A refusal (ParamError, by option) of tone settings out of range, in words.
 std::optional<Failure> CheckToneOptions(const ToneOptions& tone);
 
-constexpr int32_t kDefaultHalftone = LOGOIMG_HALFTONE_ORDERED_DITHER;
+// The front ends' method: dbs, which keeps the tones of logos best (bench/RESULTS.md). The
+// exports take the method from the record and have no default.
+constexpr int32_t kDefaultHalftone = kFirstToneHalftone + 5;
 constexpr int32_t kDefaultBrightness = 3;
 constexpr uint32_t kDefaultColor = 0x000000;        // black
 constexpr uint32_t kDefaultSecondColor = 0x0000FF;  // red, the second colour of two-colour paper

@@ -58,13 +58,13 @@ def test_defaults_are_those_of_logoimg():
     parameters = inspect.signature(dedovezir.logo).parameters
     defaults = {name: parameters[name].default
                 for name in ("colors", "halftone", "brightness", "max_pixels")}
-    assert defaults == dict(colors=("black",), halftone="dither", brightness=3,
+    assert defaults == dict(colors=("black",), halftone="dbs", brightness=3,
                             max_pixels=100_000_000)
     assert dedovezir.DEFAULT_MAX_PIXELS == 100_000_000
     assert inspect.signature(dedovezir.brightness).parameters["level"].default == 3
     assert inspect.signature(dedovezir.nv_print_command).parameters["key"].default == "L1"
     assert dedovezir.logo(SOURCE).bmp == dedovezir.logo(
-        SOURCE, colors="black", halftone="dither", brightness=3).bmp
+        SOURCE, colors="black", halftone="dbs", brightness=3).bmp
 
 
 def test_size_defaults_to_the_sources_own(tmp_path):
@@ -86,8 +86,8 @@ def test_one_side_gives_the_other_as_logoimg_does(clib, tmp_path, size, given, b
     source = layout("rgb24", *size)
     record = dict(width=both[0], height=both[1], colorCount=1, colors=[0], halftone=1,
                   brightness=3)
-    assert dedovezir.logo(source, **given).bmp == clib.run("QORLogoImgProc", source, record,
-                                                           tmp_path)[1]
+    assert dedovezir.logo(source, halftone="dither", **given).bmp == clib.run(
+        "QORLogoImgProc", source, record, tmp_path)[1]
 
 
 def test_a_side_beyond_32_bits_asks_for_both():

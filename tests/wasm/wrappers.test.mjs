@@ -117,10 +117,10 @@ describe('the wrappers', () => {
     }
     const bmp = alphaBitmap(width, height, rgba);
     const overWhite = dz.bitmapFromPixels({ width, height, data: rgba });
-    const mine = dz.logo(bmp, {});
+    const mine = dz.logo(bmp, { halftone: 'dither' });
     assert.equal(mine.status, 0);
-    assert.ok(sameBytes(mine.bytes, dz.logo(overWhite, {}).bytes));
-    assert.ok(sameBytes(mine.bytes, runCli(['logo'], bmp).bytes));
+    assert.ok(sameBytes(mine.bytes, dz.logo(overWhite, { halftone: 'dither' }).bytes));
+    assert.ok(sameBytes(mine.bytes, runCli(['logo', '--halftone', 'dither'], bmp).bytes));
     // The export itself: the colours alone, as for the same file without its alpha mask.
     const opaque = bmp.slice();
     new DataView(opaque.buffer).setUint32(66, 0, true);

@@ -133,16 +133,21 @@ std::string ColorName(uint32_t value) {
 }
 
 std::string HalftoneOptionHelp() {
-  std::string defaultName;
+  std::string defaultName, ditherName;
   size_t width = 0;
   for (const host::HalftoneName& halftone : host::Halftones()) {
     if (halftone.value == host::kDefaultHalftone) defaultName = halftone.name;
+    if (halftone.value == LOGOIMG_HALFTONE_ORDERED_DITHER) ditherName = halftone.name;
     width = std::max(width, std::string_view(halftone.name).size() +
                                 std::to_string(halftone.value).size() + 5);
   }
-  std::string help = HelpItem(
-      "--halftone M", "how the picture becomes dots (default: " + defaultName + "):",
-      2, 16);
+  std::string text = "how the picture becomes dots. Default: ";
+  text += defaultName;
+  text += ", the method that keeps the tones of logos and photos best (bench/RESULTS.md "
+          "measures them all); --halftone ";
+  text += ditherName;
+  text += " makes what the library's four C functions make, the default before 1.1:";
+  std::string help = HelpItem("--halftone M", text, 2, 16);
   for (const host::HalftoneName& halftone : host::Halftones()) {
     help += HelpItem(std::string(halftone.name) + " (" + std::to_string(halftone.value) + ")",
                      halftone.summary, 20, width);

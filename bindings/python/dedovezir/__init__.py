@@ -59,7 +59,7 @@ from ._vocabulary import (DEFAULT_BRIGHTNESS as _DEFAULT_BRIGHTNESS,
                           ERR_CREATE, ERR_DEST, ERR_FORMAT, ERR_MEMORY, ERR_PARAM, ERR_SOURCE,
                           PRINTER_FORMATS, PRINTER_OPTIONS, STATUS_NAMES, SUCCESS)
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 
 __all__ = [
     "logo", "resize", "brightness", "extract", "run", "Bitmap", "Logo", "LogoImgParam",
