@@ -135,7 +135,7 @@ def test_options(call, error, name):
 
 def test_colour_that_prints_as_black_warns():
     with pytest.warns(UserWarning, match="prints as black"):
-        warned = dedovezir.logo(GOOD, colors="0x123456")
+        warned = dedovezir.logo(GOOD, colors="0x123456", halftone="dither")
     assert warned.bmp == dedovezir.run(
         "QORLogoImgProc", GOOD, dict(width=12, height=10, colorCount=1, colors=[0x123456],
                                      halftone=1, brightness=3))[1]

@@ -6,6 +6,7 @@
 #include "help_text.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
+#include "host/tone_choice.h"
 #include "host/vocabulary.h"
 #include "number_options.h"
 #include "printer_commands.h"
@@ -16,7 +17,8 @@ namespace {
 
 std::string Help() {
   return "Usage: logoimg logo [--width N] [--height N] [--colors COLOR[,COLOR]]\n"
-         "                    [--halftone METHOD] [--brightness N]\n"
+         "                    [--halftone METHOD [--gamma G] [--stretch off|on]]\n"
+         "                    [--brightness N]\n"
          "                    [--printer FORMAT [--key XY] [--OPTION VALUE ...]] SRC DST\n"
          "\n" +
          HelpParagraph(
@@ -63,7 +65,7 @@ std::string Help() {
                       "so). Default: " +
                       ColorName(host::kDefaultColor),
                   2, 16) +
-         HalftoneOptionHelp() +
+         HalftoneOptionHelp() + ToneOptionsHelp() +
          HelpItem("--brightness N",
                   "brightness level, 1 to 5: 1 and 2 lighten the mid-tones (1 the most), 3 "
                   "leaves them unchanged, 4 and 5 darken them (5 the most). Default " +
@@ -81,8 +83,8 @@ int RunLogo(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv,
-                    WithPrinterOptions({"width", "height", "colors", "halftone", "brightness",
-                                        kMaxPixelsOption}),
+                    WithPrinterOptions({"width", "height", "colors", "halftone", "gamma",
+                                        "stretch", "brightness", kMaxPixelsOption}),
                     options, error)) {
     return UsageError("logo", error);
   }
@@ -124,10 +126,14 @@ int RunLogo(int argc, char** argv) {
 
   int32_t halftone = host::kDefaultHalftone;
   if (const std::optional<std::string> given = OptionValue(options, "halftone")) {
-    const std::optional<int32_t> parsed = host::ParseHalftone(*given);
-    if (!parsed) return UsageError("logo", "--halftone must be " + host::HalftoneChoices());
-    halftone = *parsed;
+    const host::Result<int32_t> chosen = host::ChooseHalftone(*given, "--halftone");
+    if (!chosen) return ReportFailure("logo", chosen.failure());
+    halftone = *chosen;
   }
+  const host::Result<host::ToneOptions> tone = host::ChooseTone(
+      halftone, {OptionValue(options, "gamma"), OptionValue(options, "stretch")},
+      {"--gamma", "--stretch"});
+  if (!tone) return ReportFailure("logo", tone.failure());
   std::optional<int64_t> brightness;
   if (!ReadNumberOption(options, "brightness", 1, 5, brightness, error)) {
     return UsageError("logo", error);
@@ -162,14 +168,14 @@ int RunLogo(int argc, char** argv) {
   param.brightness = static_cast<int32_t>(brightness.value_or(host::kDefaultBrightness));
   if (!*printer) {
     return WriteResult("logo", options,
-                       host::RunJob(host::Command::Logo, std::move(*read), param), target);
+                       host::RunJob(host::Command::Logo, std::move(*read), param, *tone), target);
   }
   if (auto refused = host::CheckPrinterFits(**printer, static_cast<uint32_t>(param.width),
                                             static_cast<uint32_t>(param.height), twoColors)) {
     return ReportFailure("logo", *refused);
   }
   const host::Result<host::Output> logo =
-      host::RunJob(host::Command::Logo, std::move(*read), param);
+      host::RunJob(host::Command::Logo, std::move(*read), param, *tone);
   if (!logo) return ReportFailure("logo", logo.failure());
   return WriteResult("logo", options, host::PrintLogo(logo->bytes(), **printer), target);
 }

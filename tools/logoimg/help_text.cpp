@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "host/source_formats.h"
+#include "host/tone_choice.h"
 #include "host/vocabulary.h"
 
 namespace logoimg {
@@ -153,6 +154,43 @@ std::string HalftoneOptionHelp() {
                      halftone.summary, 20, width);
   }
   return help;
+}
+
+std::string ToneOptionsHelp() {
+  std::string gamma =
+      "the tone-keeping methods' tone curve: a grey v (0 black to 255 white) gets the ink "
+      "cover 1 - (v / 255)^(G / 100). G is a whole number from ";
+  gamma += std::to_string(host::kMinGamma);
+  gamma += " to ";
+  gamma += std::to_string(host::kMaxGamma);
+  for (const host::NamedGamma& named : host::GammaNames()) {
+    gamma += ", or ";
+    gamma += named.name;
+    gamma += " (";
+    gamma += std::to_string(named.value);
+    gamma += ": ";
+    gamma += named.summary;
+    gamma += ")";
+  }
+  gamma += ". Default ";
+  gamma += std::to_string(host::kDefaultGamma);
+  gamma += ", the usual convention of dithering tools: printers' dots spread beyond their "
+           "cells, so linear light, which darkens the mid-tones, prints them darker still; "
+           "below 100 lightens them further against that spread";
+  std::string stretch =
+      "one levels stretch for all three channels alike (the darkest channel value to black, "
+      "the lightest to white), which keeps the colours' relations. Default ";
+  stretch += host::kDefaultStretch ? host::kStretchOn : host::kStretchOff;
+  stretch += ": it changes the picture's tones";
+  std::vector<std::string> exportMethods;
+  for (const host::HalftoneName& halftone : host::Halftones()) {
+    if (halftone.pipeline == host::HalftonePipeline::kExport) exportMethods.emplace_back(halftone.name);
+  }
+  std::string refused = "Given with ";
+  refused += JoinedList(exportMethods);
+  refused += ", --gamma and --stretch are refused: those methods have neither.";
+  return HelpItem("--gamma G", gamma, 2, 16) + HelpItem("--stretch off|on", stretch, 2, 16) +
+         HelpParagraph(refused, 18);
 }
 
 std::string PrinterOptionsHelp() {

@@ -39,6 +39,9 @@ std::string ColorName(uint32_t color);
 // The --halftone option with one line per method.
 std::string HalftoneOptionHelp();
 
+// The --gamma and --stretch options of the tone-keeping methods.
+std::string ToneOptionsHelp();
+
 // The --printer and --key options with one line per printer format, its limits, which
 // formats print two colours and which take a key; then the options of the host's option
 // table (PrinterOptionHelp), each with the formats that take it.
