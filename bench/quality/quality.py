@@ -38,9 +38,10 @@ from scipy import ndimage
 
 WIDTH = 576                         # dots across every picture
 SIGMA = 1.5                         # the low-pass, in dots
-# Darkness = 1 - luminance of the sRGB code values: by the weights of sRGB's own (Rec. 709)
-# primaries, the same as in the linear-light scores; the PSNR also by the Rec. 601 weights
-# that Pillow, canvas-dither and Netpbm's ppmtopgm use.
+# Darkness = 1 - luma of the sRGB code values, by two weightings alike, as no tool's result
+# should win by the metric's choice: those of sRGB's own (Rec. 709) primaries, the same as in
+# the linear-light scores, and the Rec. 601 ones that Pillow, canvas-dither and Netpbm's
+# ppmtopgm (and our tone-keeping methods) make grey by.
 LUMA = np.array([0.2126, 0.7152, 0.0722])
 LUMA_601 = np.array([0.299, 0.587, 0.114])
 LINEAR_Y = np.array([0.2126, 0.7152, 0.0722])   # relative luminance of linear sRGB
@@ -52,6 +53,8 @@ FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 PHOTOS = ("camera", "astronaut", "coffee", "chelsea", "rocket")
 SAMPLE_LOGOS = ("logo", "page")
 TIME_SIZES = ((576, 360), (3400, 3400))
+LINEAR_LIGHT_METHOD = "dbs"         # also shown with the linear-light tone setting
+LINEAR_LIGHT_GAMMA = 220
 
 
 def log(*words: object) -> None:
@@ -306,9 +309,10 @@ def our_tools(logoimg: str, python_dir: str, probe: Picture) -> Tuple[List[Tool]
             log(f"warning: method {name} of the library's table is not named in "
                 f"{logoimg} logo --help")
 
-    def converter(method: str, colours: int):
+    def converter(method: str, colours: int, extra: Sequence[str] = ()):
         def convert(picture: Picture, out: str) -> np.ndarray:
-            command = [logoimg, "logo", "--width", str(picture.width), "--halftone", method]
+            command = [logoimg, "logo", "--width", str(picture.width), "--halftone", method,
+                       *extra]
             if colours == 2:
                 command += ["--colors", "black,red"]
             run(command + [picture.paths["bmp"], out])
@@ -316,12 +320,13 @@ def our_tools(logoimg: str, python_dir: str, probe: Picture) -> Tuple[List[Tool]
                 return inks_of(image)
         return convert
 
-    def timer(method: str, colours: int):
+    def timer(method: str, colours: int, **options):
         cols = ["black", "red"] if colours == 2 else ["black"]
 
         def timing(sources: Dict, repeat: int) -> float:
             data = sources["bmp-bytes"]
-            return timed_ms(lambda: dedovezir.logo(data, halftone=method, colors=cols), repeat)
+            return timed_ms(lambda: dedovezir.logo(data, halftone=method, colors=cols,
+                                                   **options), repeat)
         return timing
 
     tools, one_colour_only = [], []
@@ -334,6 +339,20 @@ def our_tools(logoimg: str, python_dir: str, probe: Picture) -> Tuple[List[Tool]
             tools.append(Tool("ours", name, 2, converter(name, 2), timer(name, 2)))
         else:
             one_colour_only.append(name)
+    # The best method in linear light too, where the build's logoimg has the gamma setting.
+    if LINEAR_LIGHT_METHOD in names and re.search(r"--gamma\b", help_text):
+        with open(probe.paths["bmp"], "rb") as f:
+            probe_bytes = f.read()
+        try:
+            dedovezir.logo(probe_bytes, halftone=LINEAR_LIGHT_METHOD, gamma=LINEAR_LIGHT_GAMMA)
+            linear_timer = timer(LINEAR_LIGHT_METHOD, 1, gamma=LINEAR_LIGHT_GAMMA)
+        except TypeError:
+            linear_timer = None
+        tools.append(Tool("ours", f"{LINEAR_LIGHT_METHOD} --gamma {LINEAR_LIGHT_GAMMA}", 1,
+                          converter(LINEAR_LIGHT_METHOD, 1,
+                                    ["--gamma", str(LINEAR_LIGHT_GAMMA)]), linear_timer))
+    else:
+        log(f"note: {logoimg} logo has no --gamma: no linear-light row")
     return tools, one_colour_only
 
 
@@ -521,6 +540,14 @@ def psnr(result: np.ndarray, source: np.ndarray, weights: np.ndarray = LUMA) -> 
     return float("inf") if mse == 0 else 10 * np.log10(1.0 / mse)
 
 
+def luma_gap(pictures: List["Picture"], weights: np.ndarray) -> float:
+    """Mean |luma - sRGB-encoded luminance| over every pixel of the pictures (0 .. 1)."""
+    rgb = np.concatenate([p.rgb.reshape(-1, 3) for p in pictures])
+    y = linear(rgb) @ LINEAR_Y
+    grey = np.where(y <= 0.0031308, 12.92 * y, 1.055 * np.power(y, 1 / 2.4) - 0.055)
+    return float(np.mean(np.abs(rgb.astype(np.float64) / 255.0 @ weights - grey)))
+
+
 def mean_dl(result: np.ndarray, source: np.ndarray) -> float:
     ours = lightness(blur(linear(INKS[result]) @ LINEAR_Y))
     theirs = lightness(blur(linear(source) @ LINEAR_Y))
@@ -535,8 +562,9 @@ def mean_de(result: np.ndarray, source: np.ndarray) -> float:
 def patch_scores(result: np.ndarray, layout) -> Dict[str, List[float]]:
     """Per patch, over its inner part: |ink cover - darkness| (one colour), |dL*| of the mean
     reflectance against the patch's L*, and Delta E of the mean colour."""
-    scores: Dict[str, List[float]] = {"grey cover": [], "colour cover": [], "grey dL": [],
-                                      "grey dE": [], "colour dE": []}
+    scores: Dict[str, List[float]] = {"grey cover": [], "colour cover": [],
+                                      "colour cover 601": [], "grey dL": [], "grey dE": [],
+                                      "colour dE": []}
     m = PATCH_MARGIN
     for kind, _, rgb, x, y in layout:
         inner = result[y + m:y + PATCH - m, x + m:x + PATCH - m]
@@ -546,6 +574,9 @@ def patch_scores(result: np.ndarray, layout) -> Dict[str, List[float]]:
         wanted = linear(source)[0, 0]
         if np.all(np.isin(inner, (WHITE, BLACK))):
             scores[f"{kind} cover"].append(abs(cover - float(darkness(source)[0, 0])))
+            if kind == "colour":
+                scores["colour cover 601"].append(
+                    abs(cover - float(darkness(source, LUMA_601)[0, 0])))
         if kind == "grey":
             scores["grey dL"].append(abs(float(lightness(shown @ LINEAR_Y))
                                          - float(lightness(wanted @ LINEAR_Y))))
@@ -654,24 +685,26 @@ def report(tools: List[Tool], pictures: List[Picture], layout, versions: Dict[st
 
     say("### One print colour (black)")
     say("")
-    say("PSNR (darkness by the Rec. 709 weights, and in the third column by the Rec. 601 "
-        "ones): higher is better; the others: lower is better.")
+    say("PSNR and the colour patches' cover error by darkness of both weightings, Rec. 709 "
+        "and Rec. 601 (greys are alike in both): higher PSNR is better; the others: lower is "
+        "better.")
     say("")
-    say("| tool | method | PSNR photos (dB) | PSNR logos (dB) | PSNR photos / logos, Rec. 601 | "
-        "grey patches: cover error mean / worst | colour patches: cover error mean / worst | "
-        "mean \\|dL\\*\\| photos | "
+    say("| tool | method | PSNR photos (dB), 709 | PSNR logos (dB), 709 | PSNR photos, 601 | "
+        "PSNR logos, 601 | grey patches: cover error mean / worst | colour patches: cover "
+        "error mean / worst, 709 | the same, 601 | mean \\|dL\\*\\| photos | "
         f"mean \\|dL\\*\\| logos | \\|dL\\*\\| grey patches mean | ms {size_label(small)} | "
         f"ms {size_label(big)} |")
-    say("|---|---|" + "---:|" * 10)
+    say("|---|---|" + "---:|" * 12)
     for t in one:
         s = patch(t)
         cells = [
             fmt(mean([psnr(t.results[p.name], p.rgb) for p in photos]), 2),
             fmt(mean([psnr(t.results[p.name], p.rgb) for p in logos]), 2),
-            f"{fmt(mean([psnr(t.results[p.name], p.rgb, LUMA_601) for p in photos]), 2)} / "
-            f"{fmt(mean([psnr(t.results[p.name], p.rgb, LUMA_601) for p in logos]), 2)}",
+            fmt(mean([psnr(t.results[p.name], p.rgb, LUMA_601) for p in photos]), 2),
+            fmt(mean([psnr(t.results[p.name], p.rgb, LUMA_601) for p in logos]), 2),
             f"{fmt(mean(s['grey cover']), 3)} / {fmt(max(s['grey cover']), 3)}",
             f"{fmt(mean(s['colour cover']), 3)} / {fmt(max(s['colour cover']), 3)}",
+            f"{fmt(mean(s['colour cover 601']), 3)} / {fmt(max(s['colour cover 601']), 3)}",
             fmt(mean([mean_dl(t.results[p.name], p.rgb) for p in photos]), 2),
             fmt(mean([mean_dl(t.results[p.name], p.rgb) for p in logos]), 2),
             fmt(mean(s["grey dL"]), 2),
@@ -679,13 +712,21 @@ def report(tools: List[Tool], pictures: List[Picture], layout, versions: Dict[st
         ]
         say(f"| {t.tool} | `{cell(t.method)}` | " + " | ".join(cells) + " |")
     say("")
-    say("PSNR in dB per picture (one colour; Rec. 709 weights):")
-    say("")
-    say("| tool | method | " + " | ".join(p.name for p in photos + logos) + " |")
-    say("|---|---|" + "---:|" * (len(photos) + len(logos)))
-    for t in one:
-        say(f"| {t.tool} | `{cell(t.method)}` | " + " | ".join(
-            fmt(psnr(t.results[p.name], p.rgb), 2) for p in photos + logos) + " |")
+    for label, weights in (("Rec. 709", LUMA), ("Rec. 601", LUMA_601)):
+        say(f"PSNR in dB per picture (one colour; {label} weights):")
+        say("")
+        say("| tool | method | " + " | ".join(p.name for p in photos + logos) + " |")
+        say("|---|---|" + "---:|" * (len(photos) + len(logos)))
+        for t in one:
+            say(f"| {t.tool} | `{cell(t.method)}` | " + " | ".join(
+                fmt(psnr(t.results[p.name], p.rgb, weights), 2) for p in photos + logos) + " |")
+        say("")
+    say("Luma of the sRGB code values against the grey of the same luminance (the grey that "
+        "looks as light: sRGB-encoded Y), mean |difference| of full scale over every pixel: "
+        + "; ".join(f"{group} {luma_gap(group_pixels, LUMA):.4f} by the Rec. 709 weights, "
+                    f"{luma_gap(group_pixels, LUMA_601):.4f} by the Rec. 601 ones"
+                    for group, group_pixels in (("photos", photos), ("logos", logos)))
+        + ".")
     say("")
 
     say("### Two print colours (black and red)")
@@ -804,12 +845,14 @@ def main() -> int:
     canvas.time_all(time_sources, {small: repeats[small], big: repeats[big]})
     for t in tools:
         for size in TIME_SIZES:
+            if t.timing is None:
+                continue
             process = t.tool in ("ImageMagick", "Netpbm")
             n = repeats[("process small" if size == small else "process big") if process else size]
             log(f"timing {t.label} ({t.colours}) at {size[0]}x{size[1]}")
             t.ms[size] = t.timing(time_sources[size], n)
     differ = module_agrees(args.logoimg, args.python_dir, time_sources[small],
-                           [t.method for t in ours if t.colours == 1], work)
+                           [t.method for t in ours if t.colours == 1 and " " not in t.method], work)
 
     import dedovezir
     versions = {
@@ -825,12 +868,12 @@ def main() -> int:
         "SciPy": scipy.__version__,
     }
     notes = {
-        "darkness": "Darkness = 1 - luminance, luminance = 0.2126 R + 0.7152 G + 0.0722 B of "
-                    "the sRGB code values / 255 (the weights of sRGB's Rec. 709 primaries), "
-                    "for every tool alike; the third PSNR column takes 0.299 R + 0.587 G + "
-                    "0.114 B (Rec. 601, the weights Pillow, canvas-dither and Netpbm's "
-                    "ppmtopgm use). A result's dot has the darkness of its ink: white 0, "
-                    "black 1.",
+        "darkness": "Darkness = 1 - luma of the sRGB code values / 255, by two weightings "
+                    "for every tool alike: 0.2126 R + 0.7152 G + 0.0722 B (the weights of "
+                    "sRGB's Rec. 709 primaries, ImageMagick's grey) and 0.299 R + 0.587 G + "
+                    "0.114 B (Rec. 601, the weights Pillow, canvas-dither, Netpbm's ppmtopgm "
+                    "and our tone-keeping methods make grey by). A result's dot has the "
+                    "darkness of its ink: white 0, black 1.",
         "psnr": f"PSNR = 10 log10(1 / MSE) of the result's darkness against the source's, both "
                 f"low-passed by the same Gaussian (sigma {SIGMA} dots, scipy.ndimage, edges "
                 f"mirrored); per picture, then the mean over the photos and over the logos.",

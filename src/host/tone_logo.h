@@ -3,7 +3,7 @@
 // white), made so that the picture's tones survive:
 //   size   a smaller target by the area average, a larger one bilinear (tone/area_resampler.h);
 //   grey   the brightness curve (1 .. 5, 3 unchanged), an optional levels stretch of all
-//          three channels alike, and Rec. 709 luma (tone/grey_tone.h);
+//          three channels alike, and Rec. 601 luma (tone/grey_tone.h);
 //   tone   the ink cover of each grey through the gamma curve (ToneOptions);
 //   dots   the method's dots (halftone/tone_dots.h): one print colour places ink by cover; two
 //          print colours give each pixel exactly one of the paper and the two inks, mixed in a

@@ -84,20 +84,20 @@ TEST(ToneLogo, EveryMethodGivesTheSameBytesEveryTime) {
     int32_t value, colours, width, height;
     uint64_t checksum;
   } cases[] = {
-      {16, 1, 60, 40, 0x3a7295071b5bdc09ull},
-      {17, 1, 60, 40, 0xff8e5fcae8881407ull},
-      {18, 1, 60, 40, 0x7d77758ed820b23full},
-      {19, 1, 60, 40, 0xef6efc41c74eb45cull},
-      {20, 1, 60, 40, 0xa1569be3174369e8ull},
-      {21, 1, 60, 40, 0xeff509b0827c0e2dull},
-      {16, 2, 60, 40, 0xcd7d7397b480dcaeull},
-      {17, 2, 60, 40, 0xb414d9ca3fba5821ull},
-      {18, 2, 60, 40, 0xe965065fb7efb356ull},
-      {19, 2, 60, 40, 0x77579540f850cfeull},
-      {20, 2, 60, 40, 0x6f381bbac577af6cull},
-      {21, 2, 60, 40, 0xd522da01917afc6cull},
-      {21, 1, 131, 77, 0xa20c96b2c8f9c4f6ull},
-      {18, 2, 131, 77, 0x259ed37c77cf2d33ull},
+      {16, 1, 60, 40, 0x84f9030ae605f7b2ull},
+      {17, 1, 60, 40, 0x415714bf82b30f2aull},
+      {18, 1, 60, 40, 0xc1f47f747813ef89ull},
+      {19, 1, 60, 40, 0xf54e724e16c5c2f1ull},
+      {20, 1, 60, 40, 0x48dfea23aa250d14ull},
+      {21, 1, 60, 40, 0x8e9e96fb94c4137full},
+      {16, 2, 60, 40, 0xec62d845dbe66148ull},
+      {17, 2, 60, 40, 0xa80d0669850c485cull},
+      {18, 2, 60, 40, 0xe3672147844438e4ull},
+      {19, 2, 60, 40, 0x134d0d659313b7c0ull},
+      {20, 2, 60, 40, 0xd57a13c8b8c22c44ull},
+      {21, 2, 60, 40, 0x591ac99abc47e522ull},
+      {21, 1, 131, 77, 0xd13aa406178dbd15ull},
+      {18, 2, 131, 77, 0x6f425e3aeb5ede39ull},
   };
   for (const auto& c : cases) {
     const LogoImgParam param = Param(c.width, c.height, c.colours, c.value);

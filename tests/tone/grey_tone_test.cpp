@@ -1,4 +1,4 @@
-// Grey and tone of the tone-keeping pipeline: Rec. 709 luma, brightness, the common stretch,
+// Grey and tone of the tone-keeping pipeline: Rec. 601 luma, brightness, the common stretch,
 // the gamma curve and the ink space, each the same bits on every platform.
 #include "tone/grey_tone.h"
 
@@ -23,13 +23,13 @@ uint64_t Fnv(const void* data, size_t size) {
   return h;
 }
 
-TEST(GreyTone, LumaHasTheRec709Weights) {
+TEST(GreyTone, LumaHasTheRec601Weights) {
   EXPECT_EQ(kRedWeight + kGreenWeight + kBlueWeight, 65536);
   EXPECT_EQ(Grey16(kGreySteps, kGreySteps, kGreySteps), kGreySteps);
   EXPECT_EQ(Grey16(0, 0, 0), 0);
-  EXPECT_EQ(Grey16(0, 0, kGreySteps), 867);   // 0.2126 x 4080 = 867.4
-  EXPECT_EQ(Grey16(0, kGreySteps, 0), 2918);  // 0.7152 x 4080 = 2918.0
-  EXPECT_EQ(Grey16(kGreySteps, 0, 0), 295);   // 0.0722 x 4080 = 294.6
+  EXPECT_EQ(Grey16(0, 0, kGreySteps), 1220);  // 0.299 x 4080 = 1219.9
+  EXPECT_EQ(Grey16(0, kGreySteps, 0), 2395);  // 0.587 x 4080 = 2395.0
+  EXPECT_EQ(Grey16(kGreySteps, 0, 0), 465);   // 0.114 x 4080 = 465.1
   for (int32_t v = 0; v <= kGreySteps; v += 16) EXPECT_EQ(Grey16(v, v, v), v);
 }
 
@@ -104,7 +104,7 @@ TEST(InkSpace, InksAndGreysHaveTheirPlaces) {
   EXPECT_NEAR(white[1], 0.0f, 0.01f);
   EXPECT_NEAR(white[2], 0.0f, 0.01f);
   EXPECT_EQ(black[0], 0.0f);
-  EXPECT_NEAR(red[0], 21.25f, 0.02f);  // the lightness of red's luma
+  EXPECT_NEAR(red[0], 29.9f, 0.02f);   // the lightness of red's luma
   EXPECT_NEAR(red[1], 80.1f, 0.1f);    // CIELAB a*, b* of sRGB red
   EXPECT_NEAR(red[2], 67.2f, 0.1f);
   EXPECT_NEAR(grey[0], 100.0f * 128 / 255, 0.01f);  // a grey's lightness is its byte
