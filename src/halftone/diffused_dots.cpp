@@ -226,7 +226,11 @@ struct MonoDiffuser {
       const int32_t inked = (kHalf - 1 - v) >> 31;
       out[x] = static_cast<uint8_t>(inked & 1);
       const int32_t e = v - (inked & kOne);
-      const int32_t next = part(e, W(0, 3));
+      // The share for the next pixel is worked out for both dots and picked by the mask:
+      // the next pixel waits for the comparison alone, not for the multiplication after it.
+      const int32_t nextPaper = part(v, W(0, 3));
+      const int32_t nextInk = part(v - kOne, W(0, 3));
+      const int32_t next = (nextInk & inked) | (nextPaper & ~inked);
       const int32_t after = part(e, W(0, 4));
       const int32_t q10 = part(e, W(1, 0)), q11 = part(e, W(1, 1)), q12 = part(e, W(1, 2)),
                     q13 = part(e, W(1, 3)), q14 = part(e, W(1, 4));

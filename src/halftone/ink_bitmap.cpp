@@ -20,6 +20,13 @@ uint32_t Luma(uint32_t color) {
   return (38u * (color & 0xFF) + 75u * ((color >> 8) & 0xFF) + 14u * ((color >> 16) & 0xFF)) >> 7;
 }
 
+// The paper bits of eight ink bytes, the first in the most significant bit.
+uint8_t PaperBits(const uint8_t* in) {
+  uint32_t bits = 0;
+  for (int32_t k = 0; k < 8; ++k) bits = (bits << 1) | (in[k] == 0 ? 1u : 0u);
+  return static_cast<uint8_t>(bits);
+}
+
 }  // namespace
 
 uint32_t PrintedColour(uint32_t color) {
@@ -54,12 +61,15 @@ BlockResult BuildInkBitmap(int32_t width, int32_t height, int64_t paletteEntries
   if (oneColour) {
     WriteEntry(palette, PrintedColour(colors[0]));
     WriteEntry(palette + kPaletteEntrySize, 0xFFFFFF);
-    // Bit set for the paper (entry 1), most significant bit first; rows bottom-up.
+    // Bit set for the paper (entry 1), most significant bit first; rows bottom-up. Eight
+    // pixels at a time without a branch: dots are as hard to guess as coin tosses.
+    const int32_t whole = width / 8;
     for (int32_t r = 0; r < height; ++r) {
       const uint8_t* in = inks + static_cast<size_t>(r) * inkStride;
       uint8_t* out = pixels + static_cast<size_t>(height - 1 - r) * rowBytes;
-      for (int32_t x = 0; x < width; ++x) {
-        if (in[x] == 0) out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | (0x80u >> (x & 7)));
+      for (int32_t i = 0; i < whole; ++i) out[i] = PaperBits(in + 8 * i);
+      for (int32_t x = 8 * whole; x < width; ++x) {
+        out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | ((in[x] == 0 ? 0x80u : 0u) >> (x & 7)));
       }
     }
   } else {

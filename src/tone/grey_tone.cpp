@@ -41,6 +41,9 @@ void BuildGreyTone(const GreyToneSettings& settings, const uint8_t* pixels, int3
     const int32_t curved = curve[v] < lowest ? 0 : curve[v] - lowest;
     const int32_t stretched = (2 * kGreySteps * curved + span) / (2 * span);
     tone.channel[v] = static_cast<uint16_t>(stretched > kGreySteps ? kGreySteps : stretched);
+    tone.weighted[0][v] = kBlueWeight * tone.channel[v];
+    tone.weighted[1][v] = kGreenWeight * tone.channel[v];
+    tone.weighted[2][v] = kRedWeight * tone.channel[v];
   }
   BuildCoverCurve(settings.gamma, tone.cover);
 }
@@ -51,7 +54,8 @@ void WriteCoverPlane(const GreyTone& tone, const uint8_t* rows, int32_t width, i
     const uint8_t* p = rows + static_cast<size_t>(height - 1 - r) * stride;
     float* out = plane + static_cast<size_t>(r) * planeStride;
     for (int32_t x = 0; x < width; ++x, p += 3) {
-      out[x] = tone.cover[Grey16(tone.channel[p[0]], tone.channel[p[1]], tone.channel[p[2]])];
+      const int32_t sum = tone.weighted[0][p[0]] + tone.weighted[1][p[1]] + tone.weighted[2][p[2]];
+      out[x] = tone.cover[(sum + 32768) >> 16];
     }
   }
 }

@@ -40,6 +40,9 @@ struct GreyToneSettings {
 
 struct GreyTone {
   uint16_t channel[256];           // byte -> sixteenths, after brightness and stretch
+  // byte -> its channel value times the channel's luma weight, [0] blue, [1] green, [2] red:
+  // a grey is then three look-ups and a shift (Grey16 of the channel values, the same sums).
+  int32_t weighted[3][256];
   float cover[kGreySteps + 1];     // grey in sixteenths -> ink cover, 0 (paper) .. 1 (ink)
 };
 
