@@ -4,6 +4,7 @@ reference every run() result is compared with."""
 import ctypes
 import os
 import pathlib
+import subprocess
 import sys
 
 import pytest
@@ -67,3 +68,25 @@ def clib():
         pytest.fail("set DEDOVEZIR_LIBRARY to the libdedovezir.so to compare with "
                     "(scripts/python-test does)")
     return CLibrary(path)
+
+
+@pytest.fixture(scope="session")
+def logoimg():
+    """Runs `logoimg ARGS... SRC DST` on a source's bytes and gives (exit code, DST's bytes
+    or None, standard error)."""
+    path = os.environ.get("DEDOVEZIR_LOGOIMG")
+    if not path:
+        pytest.fail("set DEDOVEZIR_LOGOIMG to the logoimg tool to compare with "
+                    "(scripts/python-test does)")
+
+    def run(args, source_bytes, scratch):
+        source = scratch / "tool-source.bmp"
+        source.write_bytes(source_bytes)
+        destination = scratch / "tool-destination.bmp"
+        if destination.exists():
+            destination.unlink()
+        done = subprocess.run([path, *args, str(source), str(destination)],
+                              capture_output=True, check=False)
+        written = destination.read_bytes() if destination.exists() else None
+        return done.returncode, written, done.stderr.decode("utf-8", "replace")
+    return run

@@ -184,7 +184,9 @@ std::string ToneOptionsHelp() {
   stretch += ": it changes the picture's tones";
   std::vector<std::string> exportMethods;
   for (const host::HalftoneName& halftone : host::Halftones()) {
-    if (halftone.pipeline == host::HalftonePipeline::kExport) exportMethods.emplace_back(halftone.name);
+    if (halftone.pipeline == host::HalftonePipeline::kExport) {
+      exportMethods.emplace_back(halftone.name);
+    }
   }
   std::string refused = "Given with ";
   refused += JoinedList(exportMethods);

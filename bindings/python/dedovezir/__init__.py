@@ -1,13 +1,15 @@
 """Logo pictures for one- and two-colour receipt and label printers.
 
-The library reads a picture, brings it to the printer's size, corrects brightness and
-levels, halftones it and thresholds it block by block into a 1-bit logo (one print colour
-and white) or an 8-bit logo (two print colours and white).
+The library reads a picture, brings it to the printer's size and halftones it into a 1-bit
+logo (one print colour and white) or an 8-bit logo (two print colours and white): by
+default with ``dbs``, which keeps the picture's tones best, or as the C exports do
+(``halftone="dither"``: brightness and levels corrected, 16 levels thresholded block by
+block).
 
 Pictures in, logos out, with the names and defaults of the ``logoimg`` tool:
 
-    logo(source, *, width=None, height=None, colors=("black",), halftone="dither",
-         brightness=3) -> Logo
+    logo(source, *, width=None, height=None, colors=("black",), halftone="dbs",
+         gamma=None, stretch=None, brightness=3) -> Logo
     resize(source, *, width, height) -> Bitmap
     brightness(source, *, level=3) -> Bitmap
     extract(source, *, width, height, keys, format=2, other_index=None) -> Logo
@@ -49,7 +51,7 @@ from ._exports import COMMANDS as _COMMANDS, EXPORTS, LogoImgParam, run
 from ._options import ColorType
 from ._options import colors as _colors, halftone as _halftone, level as _level
 from ._options import print_colors as _print_colors, record_fields as _record_fields
-from ._options import side as _side
+from ._options import side as _side, tone as _tone
 from ._results import Bitmap, Logo, nv_print_command, zpl_print_command
 from ._sources import SourceType, open_source as _open_source
 # The status codes (SUCCESS, ERR_SOURCE, ...) are the package's attributes too.
@@ -82,15 +84,19 @@ del _public
 @raises_host_failures
 def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[int] = None,
          colors: Union[ColorType, Sequence[ColorType]] = (_DEFAULT_COLOR_NAME,),
-         halftone: Union[str, int] = _DEFAULT_HALFTONE, brightness: int = _DEFAULT_BRIGHTNESS,
-         max_pixels: int = DEFAULT_MAX_PIXELS) -> Logo:
-    """Converts a picture into a logo for printing in one or two colours.
+         halftone: Union[str, int] = _DEFAULT_HALFTONE,
+         gamma: Optional[Union[int, str]] = None, stretch: Optional[bool] = None,
+         brightness: int = _DEFAULT_BRIGHTNESS, max_pixels: int = DEFAULT_MAX_PIXELS) -> Logo:
+    """Converts a picture into a logo for printing in one or two colours, as
+    ``logoimg logo`` does.
 
     The picture is resized (when ``width`` or ``height`` differ from its own size; with
     one of them the other follows the picture's proportions, rounded half up and at least 1,
-    and with neither it keeps its own size), passed through the brightness curve and
-    auto-levels, reduced to 16 levels by the halftone method and thresholded block by block
-    into print colours and white.
+    and with neither it keeps its own size). With the exports' methods (grey, dither,
+    diffusion) it is passed through the brightness curve and auto-levels, reduced to 16
+    levels and thresholded block by block into print colours and white; the tone-keeping
+    methods resize it by blending, turn it to grey and give each pixel one ink so that the
+    ink cover follows its darkness.
 
     ``colors``: one or two print colours, each ``"black"``, ``"red"``, ``"green"``,
     ``"blue"``, a string ``"0x00BBGGRR"`` or an int 0x00BBGGRR (red in the low byte); a
@@ -100,8 +106,17 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     ``ValueError``, as ``logoimg logo --colors`` refuses them. One colour gives a 1-bit
     logo, two an 8-bit logo with the darker colour, the lighter one and white.
 
-    ``halftone``: ``"grey"`` (grey levels), ``"dither"`` (ordered 4 x 4 dither, the
-    default) or ``"diffusion"`` (error diffusion), or 0, 1, 2.
+    ``halftone``: the exports' ``"grey"`` (grey levels), ``"dither"`` (ordered 4 x 4
+    dither) or ``"diffusion"`` (error diffusion), or 0, 1, 2; or the tone-keeping
+    ``"threshold"``, ``"bayer"``, ``"floyd-steinberg"``, ``"atkinson"``, ``"jarvis"`` or
+    ``"dbs"`` (16 to 21). Default ``"dbs"``, the method that keeps the tones best;
+    ``"dither"`` gives what the C export ``QORLogoImgProc`` gives with method 1.
+
+    ``gamma`` and ``stretch``, read by the tone-keeping methods only (given with grey,
+    dither or diffusion they raise ``ValueError``): ``gamma`` the ink cover
+    1 - (grey / 255) ** (gamma / 100), a whole number from 25 to 400 or ``"darkness"``
+    (100, the default: cover equal to darkness) or ``"linear"`` (220: linear light);
+    ``stretch=True``, one levels stretch for all three channels (default off).
 
     ``brightness``: 1 to 5; 1 and 2 lighten the mid-tones, 3 leaves them, 4 and 5 darken.
 
@@ -117,12 +132,13 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
             warnings.warn(f"colour {value:#08x} is not black, red, green or blue; it prints "
                           "as black", stacklevel=3)
     method = _halftone(halftone)
+    tone = _tone(method, gamma, stretch)
     level = _level("brightness", brightness)
     opened = _open_source(source, max_pixels)
     width, height = _native.logo_size(width, height, opened.width, opened.height)
     record = _record_fields(width=width, height=height, color_count=len(print_colors),
                             colors=print_colors, halftone=method, brightness=level)
-    return Logo(opened.run(_LOGO, record))
+    return Logo(opened.run(_LOGO, record, tone))
 
 
 @raises_host_failures

@@ -6,7 +6,7 @@ from __future__ import annotations
 from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _native
-from ._vocabulary import COLOR_NAMES, PRINTER_OPTIONS
+from ._vocabulary import COLOR_NAMES, PRINTER_OPTIONS, STRETCH_CHOICES
 
 INT32 = (-(1 << 31), (1 << 31) - 1)
 UINT32 = (0, (1 << 32) - 1)
@@ -125,13 +125,24 @@ def printer_options(options: Mapping[str, Any]) -> Dict[str, str]:
 
 
 def halftone(value: Union[str, int]) -> int:
-    """A halftone method by name or number, as the host reads them."""
+    """A halftone method by name or number, as the host reads them (a refusal is the
+    host's, by option)."""
     if isinstance(value, bool) or not isinstance(value, (str, int)):
         raise TypeError(f"halftone must be a name or a number, not {type(value).__name__}")
-    parsed = _native.parse_halftone(str(value))
-    if parsed is None:
-        raise ValueError(f"halftone must be {_native.halftone_choices()}, not {value!r}")
-    return parsed
+    return _native.choose_halftone(str(value), "halftone")
+
+
+def tone(method: int, gamma: Optional[Union[int, str]],
+         stretch: Optional[bool]) -> Tuple[int, bool]:
+    """The tone settings (gamma, stretch) of a tone-keeping method, None where not given: a
+    gamma as a number of hundredths or a name, a stretch as a bool, checked by the host,
+    which refuses either with the exports' methods."""
+    if gamma is not None and (isinstance(gamma, bool) or not isinstance(gamma, (int, str))):
+        raise TypeError(f"gamma must be an int or a str, not {type(gamma).__name__}")
+    if stretch is not None and not isinstance(stretch, bool):
+        raise TypeError(f"stretch must be a bool, not {type(stretch).__name__}")
+    return _native.choose_tone(method, None if gamma is None else str(gamma),
+                               None if stretch is None else STRETCH_CHOICES[stretch])
 
 
 def text(name: str, value: Any, optional: bool = False) -> Optional[str]:

@@ -29,6 +29,12 @@ COLOR_NAMES: Tuple[str, ...] = tuple(row["name"] for row in _TABLES["colors"])
 #: The halftone names by value.
 HALFTONE_NAMES: Dict[int, str] = {row["value"]: row["name"] for row in _TABLES["halftones"]}
 
+#: The tone settings of the tone-keeping methods, as the host describes them: ``gamma``
+#: (``default``, ``min``, ``max``, its ``names``) and ``stretch`` (``default``, ``choices``).
+TONE: Dict[str, Any] = _TABLES["tone"]
+#: A stretch's words for off and on, in that order.
+STRETCH_CHOICES: Tuple[str, str] = tuple(TONE["stretch"]["choices"])  # type: ignore[assignment]
+
 #: The printer formats, in the order lists show them, with what the host says of each.
 PRINTERS: List[Dict[str, Any]] = _TABLES["printers"]
 PRINTER_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in PRINTERS)

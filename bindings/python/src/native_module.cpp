@@ -28,6 +28,7 @@
 #include "host/record_colors.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
+#include "host/tone_choice.h"
 #include "host/vocabulary.h"
 
 namespace py = pybind11;
@@ -263,14 +264,19 @@ class Source {
   int32_t height() { return Held().size.height; }
 
   // One of the four commands on the source, which it consumes; the output file's bytes.
-  py::bytes Run(host::Command command, const py::tuple& fields) {
+  // `tone` (gamma, stretch): the settings of a tone-keeping method, checked by the host; none,
+  // the defaults.
+  py::bytes Run(host::Command command, const py::tuple& fields,
+                const std::optional<std::pair<int32_t, bool>>& tone) {
     const Record record(CheckedCommand(command), fields);
+    host::ToneOptions settings;
+    if (tone) settings = {tone->first, tone->second};
     host::Source source = std::move(Held());
     source_.reset();
     host::Result<host::Output> output = host::Failure{};
     {
       py::gil_scoped_release unlocked;
-      output = host::RunJob(command, std::move(source), record.param());
+      output = host::RunJob(command, std::move(source), record.param(), settings);
     }
     return BytesOf(ValueOf(std::move(output)));
   }
@@ -402,7 +408,8 @@ PYBIND11_MODULE(_native, module) {
                   py::arg("pixels"), py::arg("channels"), py::arg("max_pixels"))
       .def_property_readonly("width", &Source::width)
       .def_property_readonly("height", &Source::height)
-      .def("run", &Source::Run, py::arg("command"), py::arg("record"));
+      .def("run", &Source::Run, py::arg("command"), py::arg("record"),
+           py::arg("tone") = std::nullopt);
 
   module.def("run_export", &RunExport, py::arg("command"), py::arg("file"), py::arg("record"));
   module.def("print_logo", &PrintLogo, py::arg("bmp"), py::arg("format"), py::arg("key"),
@@ -435,4 +442,18 @@ PYBIND11_MODULE(_native, module) {
       "parse_halftone",
       [](const std::string& text) { return host::ParseHalftone(text); }, py::arg("text"));
   module.def("halftone_choices", [] { return Text(host::HalftoneChoices()); });
+  module.def(
+      "choose_halftone",
+      [](const std::string& text, const std::string& option) {
+        return ValueOf(host::ChooseHalftone(text, option));
+      },
+      py::arg("text"), py::arg("option"));
+  module.def(
+      "choose_tone",
+      [](int32_t halftone, std::optional<std::string> gamma, std::optional<std::string> stretch) {
+        const host::ToneOptions tone = ValueOf(host::ChooseTone(
+            halftone, {std::move(gamma), std::move(stretch)}, {"gamma", "stretch"}));
+        return std::make_pair(tone.gamma, tone.stretch);
+      },
+      py::arg("halftone"), py::arg("gamma"), py::arg("stretch"));
 }
