@@ -83,3 +83,7 @@ else()
     install(TARGETS logoimg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   endif()
 endif()
+
+if(TARGET dedovezir_print)
+  include(${CMAKE_CURRENT_LIST_DIR}/print_install.cmake)
+endif()

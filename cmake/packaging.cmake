@@ -2,7 +2,8 @@
 #
 #   Linux, Debian packages, one per component group:
 #     libdedovezir1      the shared library with its SONAME          (Runtime)
-#     libdedovezir-dev   header, link name, CMake and pkg-config files (Development)
+#     libdedovezir-print1  the C interface's shared library           (PrintRuntime)
+#     libdedovezir-dev   headers, link names, CMake and pkg-config files (Development)
 #     logoimg            the tool and its manual page                (Tools, Documentation)
 #   Windows, the mingw build: one zip with the DLL, its import library and module definition,
 #   the header, logoimg.exe and the documents.
@@ -30,10 +31,12 @@ if(WIN32)
   install(FILES ${DEDOVEZIR_DOCS} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION .
           COMPONENT Documentation)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/api.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/windows.md
+                ${CMAKE_CURRENT_SOURCE_DIR}/docs/c-api.md
           DESTINATION docs COMPONENT Documentation)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/images DESTINATION docs
           COMPONENT Documentation)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/convert.c DESTINATION examples
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/convert.c
+                ${CMAKE_CURRENT_SOURCE_DIR}/examples/print_stream.c DESTINATION examples
           COMPONENT Documentation)
   # Code linked into logoimg.exe comes with its own licence, which travels with it.
   if(DEDOVEZIR_SPNG_SOURCE_DIR)
@@ -51,6 +54,7 @@ else()
   set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
   set(CPACK_COMPONENT_RUNTIME_GROUP lib)
   set(CPACK_COMPONENT_DEVELOPMENT_GROUP dev)
+  set(CPACK_COMPONENT_PRINTRUNTIME_GROUP printlib)
   set(CPACK_COMPONENT_TOOLS_GROUP tools)
   set(CPACK_COMPONENT_DOCUMENTATION_GROUP tools)
   # The .pc file takes its prefix at install time: the package's, not the staging directory.
@@ -77,14 +81,28 @@ else()
       "1-bit or 8-bit logo bitmaps, through four C functions. This package holds\n"
       "the shared library.")
 
+  set(DEDOVEZIR_DEB_PRINT_LIB libdedovezir-print${PROJECT_VERSION_MAJOR})
+  set(CPACK_DEBIAN_PRINTLIB_PACKAGE_NAME ${DEDOVEZIR_DEB_PRINT_LIB})
+  set(CPACK_DEBIAN_PRINTLIB_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_PRINTLIB_PACKAGE_MULTIARCH same)
+  set(CPACK_DEBIAN_PRINTLIB_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+  string(CONCAT CPACK_DEBIAN_PRINTLIB_DESCRIPTION
+      "logo pictures and printer streams in memory, for C and other languages\n"
+      "The C interface of DEDOVEZIR: bitmap and PNG pictures in memory become\n"
+      "logo bitmaps (with every halftone method) and ESC/POS, Star, ZPL, TSPL,\n"
+      "EPL2 and CPCL printer streams; resize, brightness and colour keys too.\n"
+      "Its header is <dedovezir/print.h> in libdedovezir-dev.")
+
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libdedovezir-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${DEDOVEZIR_DEB_LIB} (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
+      "${DEDOVEZIR_DEB_LIB} (= ${PROJECT_VERSION}), ${DEDOVEZIR_DEB_PRINT_LIB} (= ${PROJECT_VERSION})")
   string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
       "logo pictures for one- and two-colour printers (development files)\n"
-      "The C header logo_api.h, the link name, a CMake package\n"
-      "(find_package(dedovezir)) and a pkg-config file (dedovezir) for programs\n"
-      "that use the DEDOVEZIR library.")
+      "The C headers logo_api.h and dedovezir/print.h, the link names, a CMake\n"
+      "package (find_package(dedovezir): dedovezir::dedovezir, dedovezir::print)\n"
+      "and pkg-config files (dedovezir, dedovezir-print) for programs that use\n"
+      "the DEDOVEZIR libraries.")
 
   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME logoimg)
   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION graphics)
@@ -97,6 +115,7 @@ else()
   # Each package's copyright file, in Debian's machine-readable form; the tool's names the
   # libraries it reads PNG files with. Packages only, as the changelog below.
   foreach(pair "Runtime;${DEDOVEZIR_DEB_LIB};copyright" "Development;libdedovezir-dev;copyright"
+               "PrintRuntime;${DEDOVEZIR_DEB_PRINT_LIB};copyright-print"
                "Tools;logoimg;copyright-logoimg")
     list(GET pair 0 component)
     list(GET pair 1 package)
@@ -148,6 +167,7 @@ else()
     execute_process(COMMAND ${DEDOVEZIR_GZIP} -9 -n -c ${changelog}
                     OUTPUT_FILE ${changelog}.gz COMMAND_ERROR_IS_FATAL ANY)
     foreach(pair "Runtime;${DEDOVEZIR_DEB_LIB}" "Development;libdedovezir-dev"
+                 "PrintRuntime;${DEDOVEZIR_DEB_PRINT_LIB}"
                  "Tools;logoimg")
       list(GET pair 0 component)
       list(GET pair 1 package)

@@ -38,6 +38,10 @@ if(WIN32)
   endfunction()
   dedovezir_version_resource(dedovezir DEDOVEZIR.dll VFT_DLL
                              "Logo pictures for one- and two-colour printing")
+  if(TARGET dedovezir_print)
+    dedovezir_version_resource(dedovezir_print DEDOVEZIR_PRINT.dll VFT_DLL
+                               "Logo pictures and printer streams in memory")
+  endif()
   if(TARGET logoimg)
     dedovezir_version_resource(logoimg logoimg.exe VFT_APP
                                "logoimg: logo pictures for one- and two-colour printing")

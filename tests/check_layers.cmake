@@ -4,7 +4,7 @@
 #
 # Under src/, a folder may include its own files and those of folders of a lower rank; a
 # folder missing from the table may not be included by any layer. The front ends (the tool,
-# the bindings, the WebAssembly glue) include their own files, the host layer and the public
+# the bindings, the WebAssembly glue, the C interface) include their own files, the host layer and the public
 # header, nothing else of the library.
 set(rank_platform 0)
 set(rank_bitmap 1)
@@ -32,7 +32,7 @@ endfunction()
 
 file(GLOB_RECURSE layered RELATIVE "${SOURCE_DIR}/src"
      "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.c" "${SOURCE_DIR}/src/*.cpp")
-list(FILTER layered EXCLUDE REGEX "^wasm/")
+list(FILTER layered EXCLUDE REGEX "^(wasm|print_api)/")
 foreach(file IN LISTS layered)
   math(EXPR count "${count} + 1")
   string(REGEX MATCH "^[^/]+" from "${file}")
@@ -56,7 +56,8 @@ endforeach()
 file(GLOB_RECURSE front_ends RELATIVE "${SOURCE_DIR}"
      "${SOURCE_DIR}/tools/*.h" "${SOURCE_DIR}/tools/*.c" "${SOURCE_DIR}/tools/*.cpp"
      "${SOURCE_DIR}/bindings/*.h" "${SOURCE_DIR}/bindings/*.c" "${SOURCE_DIR}/bindings/*.cpp"
-     "${SOURCE_DIR}/src/wasm/*.h" "${SOURCE_DIR}/src/wasm/*.c" "${SOURCE_DIR}/src/wasm/*.cpp")
+     "${SOURCE_DIR}/src/wasm/*.h" "${SOURCE_DIR}/src/wasm/*.c" "${SOURCE_DIR}/src/wasm/*.cpp"
+     "${SOURCE_DIR}/src/print_api/*.h" "${SOURCE_DIR}/src/print_api/*.cpp")
 foreach(file IN LISTS front_ends)
   math(EXPR count "${count} + 1")
   quoted_includes("${SOURCE_DIR}/${file}" targets)
