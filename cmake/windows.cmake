@@ -1,5 +1,5 @@
-# The 32-bit Windows library: DEDOVEZIR.dll with its fixed export table, importing nothing
-# but the kernel and the C runtime, and the programs that test it under Windows.
+# The Windows library, 32- or 64-bit: DEDOVEZIR.dll with its fixed export table, importing
+# nothing but the kernel and the C runtime, and the programs that test it under Windows.
 
 # Paths are char16_t inside the library, as on every platform, so that the same sources and
 # tests build everywhere; the exported functions take the same code units as wchar_t.
@@ -8,17 +8,27 @@ foreach(target dedovezir_core dedovezir_platform dedovezir_platform_faulty)
 endforeach()
 target_compile_definitions(dedovezir_testable PUBLIC LOGOIMG_CHAR16_PATHS)
 
+# The module definition: on 32-bit x86 it names the decorated __stdcall symbols, which the
+# link strips (--kill-at); x86-64 decorates nothing. Both give the same table.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(DEDOVEZIR_MODULE_DEFINITION ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR_x64.def)
+  set(DEDOVEZIR_KILL_AT "")
+else()
+  set(DEDOVEZIR_MODULE_DEFINITION ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def)
+  set(DEDOVEZIR_KILL_AT --kill-at)
+endif()
 set_target_properties(dedovezir PROPERTIES OUTPUT_NAME DEDOVEZIR PREFIX "")
-target_sources(dedovezir PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def)
+target_sources(dedovezir PRIVATE ${DEDOVEZIR_MODULE_DEFINITION})
 # The compiler runtime (and the threads library behind thread_local) is linked in, so that
 # the DLL needs no runtime DLLs beside it.
-target_link_options(dedovezir PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--kill-at)
+target_link_options(dedovezir PRIVATE -static-libgcc -static-libstdc++ -static
+                    $<$<BOOL:${DEDOVEZIR_KILL_AT}>:-Wl,--kill-at>)
 
-# The linker's import library would carry the plain names; a host's compiler refers to the
-# decorated __stdcall names, so the import library is made from the module definition.
+# The linker's import library would carry the plain names; a 32-bit host's compiler refers to
+# the decorated __stdcall names, so the import library is made from the module definition.
 find_program(DEDOVEZIR_DLLTOOL NAMES ${CMAKE_DLLTOOL} i686-w64-mingw32-dlltool dlltool REQUIRED)
 add_custom_command(TARGET dedovezir POST_BUILD
-  COMMAND ${DEDOVEZIR_DLLTOOL} --kill-at -d ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def
+  COMMAND ${DEDOVEZIR_DLLTOOL} ${DEDOVEZIR_KILL_AT} -d ${DEDOVEZIR_MODULE_DEFINITION}
           -D DEDOVEZIR.dll -l $<TARGET_LINKER_FILE:dedovezir>
   VERBATIM)
 

@@ -1,7 +1,7 @@
 // A host program that loads the library at run time, as an application does, and drives it.
-// Built for 32-bit Windows against DEDOVEZIR.dll and for Linux against libdedovezir.so from
-// this one source, so that both builds can run the same calls and their outputs be compared
-// byte for byte.
+// Built for 32- and 64-bit Windows against DEDOVEZIR.dll and for Linux against
+// libdedovezir.so from this one source, so that the builds can run the same calls and their
+// outputs be compared byte for byte.
 //
 //   host_test generate <dir>               writes the generated 24-bit inputs into <dir>
 //   host_test checks <library> <dir>       export table, record layout, argument validation;
@@ -34,16 +34,25 @@ using PathString = std::basic_string<LogoImgPathChar>;
 using ExportFn = int32_t(LOGOIMG_CALL*)(const LogoImgPathChar*, const LogoImgParam*,
                                         const LogoImgPathChar*);
 
-// The record as a 32-bit Windows host lays it out: seven 4-byte words without gaps.
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(LogoImgParam) == 28, "LogoImgParam must be seven 4-byte words");
-static_assert(offsetof(LogoImgParam, width) == 0);
-static_assert(offsetof(LogoImgParam, height) == 4);
-static_assert(offsetof(LogoImgParam, colorCount) == 8);
-static_assert(offsetof(LogoImgParam, colors) == 12);
-static_assert(offsetof(LogoImgParam, halftone) == 16);
-static_assert(offsetof(LogoImgParam, brightness) == 20);
-static_assert(offsetof(LogoImgParam, pixelFormat) == 24);
+// The record as a Windows host lays it out: on 32-bit Windows seven 4-byte words without
+// gaps; on 64-bit Windows the pointer takes 8 bytes on an 8-byte boundary, as a C compiler
+// (and .NET's sequential layout) places it, 40 bytes in all.
+#if defined(_WIN64)
+constexpr size_t kRecordSize = 40;
+constexpr size_t kRecordOffsets[7] = {0, 4, 8, 16, 24, 28, 32};
+#elif defined(_WIN32)
+constexpr size_t kRecordSize = 28;
+constexpr size_t kRecordOffsets[7] = {0, 4, 8, 12, 16, 20, 24};
+#endif
+#if defined(_WIN32)
+static_assert(sizeof(LogoImgParam) == kRecordSize);
+static_assert(offsetof(LogoImgParam, width) == kRecordOffsets[0]);
+static_assert(offsetof(LogoImgParam, height) == kRecordOffsets[1]);
+static_assert(offsetof(LogoImgParam, colorCount) == kRecordOffsets[2]);
+static_assert(offsetof(LogoImgParam, colors) == kRecordOffsets[3]);
+static_assert(offsetof(LogoImgParam, halftone) == kRecordOffsets[4]);
+static_assert(offsetof(LogoImgParam, brightness) == kRecordOffsets[5]);
+static_assert(offsetof(LogoImgParam, pixelFormat) == kRecordOffsets[6]);
 #endif
 
 // UTF-8 (command line and manifest) to the library's UTF-16 path type.
@@ -251,16 +260,18 @@ void CheckExportTable(const Library& library) {
     Expect(ByName(library.handle, decorated) == nullptr,
            std::string("no export named ") + decorated);
   }
-  Expect(sizeof(LogoImgParam) == 28, "sizeof(LogoImgParam) is 28");
+  Expect(sizeof(LogoImgParam) == kRecordSize,
+         "sizeof(LogoImgParam) is " + std::to_string(kRecordSize));
   const LogoImgParam probe{};
   const auto at = [&probe](const void* field) {
     return static_cast<size_t>(static_cast<const char*>(field) -
                                reinterpret_cast<const char*>(&probe));
   };
-  Expect(at(&probe.width) == 0 && at(&probe.height) == 4 && at(&probe.colorCount) == 8 &&
-             at(&probe.colors) == 12 && at(&probe.halftone) == 16 &&
-             at(&probe.brightness) == 20 && at(&probe.pixelFormat) == 24,
-         "LogoImgParam field offsets 0, 4, ..., 24");
+  const size_t offsets[7] = {at(&probe.width),    at(&probe.height),     at(&probe.colorCount),
+                             at(&probe.colors),   at(&probe.halftone),   at(&probe.brightness),
+                             at(&probe.pixelFormat)};
+  Expect(std::memcmp(offsets, kRecordOffsets, sizeof offsets) == 0,
+         "LogoImgParam field offsets as the platform's C compiler lays them out");
 #else
   (void)library;
 #endif
