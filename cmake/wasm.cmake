@@ -48,7 +48,7 @@ _QORLogoImgExtractPix,_DedovezirBeginCall,_DedovezirCallInput,_DedovezirCallStat
 _DedovezirCallMessage,_DedovezirCallField,_DedovezirCallBytes,_DedovezirCallLength,\
 _DedovezirEndCall,_DedovezirChoosePrinter,_DedovezirSetPrinterOption,\
 _DedovezirCheckPrintColors,_DedovezirCheckSecondColor,_DedovezirParseColor,\
-_DedovezirParseHalftone,_DedovezirSourceFormat,_DedovezirVocabulary,_DedovezirLogo,\
+_DedovezirChooseHalftone,_DedovezirSourceFormat,_DedovezirVocabulary,_DedovezirLogo,\
 _DedovezirResize,_DedovezirBrightness,_DedovezirExtract,_DedovezirEncode,_DedovezirNvPrint,\
 _DedovezirZplPrint,_DedovezirBitmapFromPixels,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS"

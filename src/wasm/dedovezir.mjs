@@ -196,9 +196,7 @@ export default async function loadDedovezir() {
     ({ name, code }) => [name.replace(/^LOGOIMG_/, ''), code])));
   const PRINTER_FORMATS = Object.freeze(vocabulary.printers.map(({ name }) => name));
   const colorNames = vocabulary.colors.map(({ name }) => name);
-  const halftoneNames = vocabulary.halftones.map(({ name }) => name);
-  const halftoneValues = vocabulary.halftones.map(({ value }) => value);
-  const defaultHalftone = vocabulary.halftones.find(({ value }) => value === defaults.halftone).name;
+  const stretchChoices = vocabulary.tone.stretch.choices;
   // The printer options by their names here (camelCase), each the host's row.
   const PRINTER_OPTIONS = Object.freeze(Object.fromEntries(vocabulary.printerOptions.map(
     (row) => [camelCase(row.name), row])));
@@ -337,16 +335,17 @@ export default async function loadDedovezir() {
     return colorItems(command, name, value, maxCount).map((c) => parseColor(command, name, c));
   }
 
-  // A method by name or by its number, as the host reads them.
-  function parseHalftone(command, value) {
-    const text = typeof value === 'number' || typeof value === 'string' ? String(value) : null;
-    const halftone = text === null ? -1 :
-      withText(text, (pointer, length) => module._DedovezirParseHalftone(pointer, length));
-    if (halftone < 0) {
-      throw new TypeError(`${command}.halftone: expected ${choices(halftoneNames)} ` +
-        `(or ${choices(halftoneValues.map(String))})`);
-    }
-    return halftone;
+  // The logo's method (a name or a number) and tone settings (gamma a number or a name,
+  // stretch a boolean or off / on) as text for the host, which parses and checks them and
+  // refuses the settings with the exports' methods; not given, the host's defaults.
+  function chooseHalftone(call, o) {
+    const text = (value) => (value === undefined ? undefined : String(value));
+    const stretch = typeof o.stretch === 'boolean' ? stretchChoices[o.stretch ? 1 : 0] :
+      text(o.stretch);
+    withText(text(o.halftone), (halftone, halftoneLength) => withText(text(o.gamma),
+      (gamma, gammaLength) => withText(stretch, (stretchText, stretchLength) =>
+        module._DedovezirChooseHalftone(call, halftone, halftoneLength, gamma, gammaLength,
+          stretchText, stretchLength))));
   }
 
   function parseMaxPixels(command, value) {
@@ -409,21 +408,21 @@ export default async function loadDedovezir() {
   // --- The logoimg tool's commands --------------------------------------------------------
 
   // logoimg logo: the source's own size unless given (one side given, the other in
-  // proportion), black, ordered dither, brightness 3 (the host's defaults). With `printer`
+  // proportion), black, dbs, brightness 3 (the host's defaults); `gamma` and `stretch` for
+  // the tone-keeping methods, as the tool's --gamma and --stretch. With `printer`
   // (and `key` for a format that stores the logo), the logo's printer stream, as
   // `logoimg logo --printer` writes it.
   function logo(source, options) {
     const command = 'logo';
     checkSource(source);
-    const o = checkOptions(command, options, ['width', 'height', 'colors', 'halftone',
-      'brightness', 'printer', 'key', ...printerOptionNames, 'maxPixels']);
+    const o = checkOptions(command, options, ['width', 'height', 'colors', 'halftone', 'gamma',
+      'stretch', 'brightness', 'printer', 'key', ...printerOptionNames, 'maxPixels']);
     const width = o.width === undefined ? 0 : parseWhole(command, 'width', o.width, 1, INT32_MAX);
     const height = o.height === undefined ? 0 :
       parseWhole(command, 'height', o.height, 1, INT32_MAX);
     const givenColors = o.colors === undefined ? [defaults.color] :
       colorItems(command, 'colors', o.colors, 2);
     const colors = givenColors.map((c) => parseColor(command, 'colors', c));
-    const halftone = parseHalftone(command, o.halftone ?? defaultHalftone);
     const brightness = parseWhole(command, 'brightness', o.brightness ?? defaults.brightness, 1, 5);
     if (o.printer !== undefined && typeof o.printer !== 'string') {
       throw new TypeError(`${command}.printer: expected one of ${PRINTER_FORMATS.join(', ')}`);
@@ -439,9 +438,10 @@ export default async function loadDedovezir() {
     const maxPixels = parseMaxPixels(command, o.maxPixels);
     return hostCall(source, fieldOf(command), (call) => {
       checkPrintColors(call, colors, givenColors);
+      chooseHalftone(call, o);
       if (o.printer !== undefined) choosePrinter(call, o.printer, o.key, texts);
       module._DedovezirLogo(call, width, height, colors.length, colors[0] >>> 0,
-        (colors[1] ?? 0) >>> 0, halftone, brightness, maxPixels);
+        (colors[1] ?? 0) >>> 0, brightness, maxPixels);
     });
   }
 

@@ -27,6 +27,7 @@
 #include "host/printer_options.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
+#include "host/tone_choice.h"
 #include "host/vocabulary.h"
 
 namespace {
@@ -40,6 +41,9 @@ struct Call {
   // The printer options by the host's names, as text, in the order given.
   std::vector<std::pair<std::string, std::string>> printerOptions;
   std::optional<dedovezir::printer::EncodeOptions> printer;
+  // The logo's method and tone settings, the host's defaults unless chosen.
+  int32_t halftone = host::kDefaultHalftone;
+  host::ToneOptions tone;
   Status status = Status::Success;
   std::string message;
   std::string field;  // the option at fault, when the caller's choice failed
@@ -273,9 +277,33 @@ __attribute__((used)) double DedovezirParseColor(const char* text, int32_t lengt
   return color ? static_cast<double>(*color) : -1.0;
 }
 
-// A halftone method by name or by its number, or -1 for none.
-__attribute__((used)) int32_t DedovezirParseHalftone(const char* text, int32_t length) {
-  return host::ParseHalftone(std::string_view(text, static_cast<size_t>(length))).value_or(-1);
+// The logo's halftone method by name or number and its tone settings as text, each
+// `length` -1 when not given (the host's default); a refusal names the field at fault,
+// "halftone", "gamma" or "stretch".
+__attribute__((used)) void DedovezirChooseHalftone(Call* call, const char* halftone,
+                                                   int32_t halftoneLength, const char* gamma,
+                                                   int32_t gammaLength, const char* stretch,
+                                                   int32_t stretchLength) {
+  Guarded(call, [&](Call& c) {
+    if (const std::optional<std::string_view> method = Text(halftone, halftoneLength)) {
+      const host::Result<int32_t> chosen = host::ChooseHalftone(*method, "halftone");
+      if (!chosen) return Fail(c, chosen.failure(), "halftone");
+      c.halftone = *chosen;
+    }
+    const auto given = [](const char* text, int32_t length) {
+      const std::optional<std::string_view> view = Text(text, length);
+      return view ? std::optional<std::string>(*view) : std::nullopt;
+    };
+    const host::ToneOptionNames names{"gamma", "stretch"};
+    // The gamma alone first: a refusal then is the gamma's, else the stretch's.
+    host::Result<host::ToneOptions> tone =
+        host::ChooseTone(c.halftone, {given(gamma, gammaLength), std::nullopt}, names);
+    if (!tone) return Fail(c, tone.failure(), "gamma");
+    tone = host::ChooseTone(c.halftone,
+                            {given(gamma, gammaLength), given(stretch, stretchLength)}, names);
+    if (!tone) return Fail(c, tone.failure(), "stretch");
+    c.tone = *tone;
+  });
 }
 
 // The name of the source format whose signature the bytes start with, or null.
@@ -299,12 +327,13 @@ __attribute__((used)) const char* DedovezirVocabulary() {
 
 // --- Jobs -------------------------------------------------------------------------------------
 
-// logoimg logo: a width or height of 0 is not given (the other side in the picture's
-// proportions, or its own size). With a printer chosen, the logo's printer stream.
+// logoimg logo, by the method and tone settings chosen before (or the host's defaults): a
+// width or height of 0 is not given (the other side in the picture's proportions, or its own
+// size). With a printer chosen, the logo's printer stream.
 __attribute__((used)) void DedovezirLogo(Call* call, int32_t width, int32_t height,
                                          int32_t colorCount, uint32_t firstColor,
-                                         uint32_t secondColor, int32_t halftone,
-                                         int32_t brightness, double maxPixels) {
+                                         uint32_t secondColor, int32_t brightness,
+                                         double maxPixels) {
   Guarded(call, [&](Call& c) {
     std::optional<host::Source> source = Open(c, maxPixels);
     if (!source) return;
@@ -327,8 +356,9 @@ __attribute__((used)) void DedovezirLogo(Call* call, int32_t width, int32_t heig
     const uint32_t colors[2] = {firstColor, secondColor};
     host::Result<host::Output> logo =
         host::RunJob(Command::Logo, std::move(*source),
-                     Record(size->width, size->height, colorCount, colors, halftone,
-                            brightness, 0));
+                     Record(size->width, size->height, colorCount, colors, c.halftone,
+                            brightness, 0),
+                     c.tone);
     if (!logo || !c.printer) return Succeed(c, logo);
     host::Result<host::Output> stream = host::PrintLogo(logo->bytes(), *c.printer);
     Succeed(c, stream);

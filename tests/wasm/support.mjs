@@ -219,13 +219,15 @@ export function runCli(args, source, sourceName = 'source.bmp') {
     const out = join(dir, 'out.bmp');
     writeFileSync(sourcePath, source);
     let status = 0;
+    let stderr = '';
     try {
       execFileSync(LOGOIMG, [...args, sourcePath, out], { stdio: ['ignore', 'ignore', 'pipe'] });
     } catch (error) {
       if (error.status === undefined || error.status === null) throw error;
       status = error.status;
+      stderr = error.stderr.toString();
     }
-    return { status, bytes: existsSync(out) ? new Uint8Array(readFileSync(out)) : null };
+    return { status, bytes: existsSync(out) ? new Uint8Array(readFileSync(out)) : null, stderr };
   });
 }
 

@@ -30,6 +30,16 @@ const SAME_AS_CLI = [
   ['logo', { colors: ['0xFF0000'] }, ['logo', '--colors', '0xFF0000']],
   ['logo', { colors: [0x00ff00, 'blue'] }, ['logo', '--colors', '0x00FF00,blue']],
   ['logo', { colors: ['0x123456'] }, ['logo', '--colors', '0x123456']],
+  // The exports' method by name, and the tone-keeping ones with their settings.
+  ['logo', { halftone: 'dither' }, ['logo', '--halftone', 'dither']],
+  ['logo', { halftone: 'floyd-steinberg', gamma: 'linear', stretch: true }, ['logo',
+    '--halftone', 'floyd-steinberg', '--gamma', 'linear', '--stretch', 'on']],
+  ['logo', { gamma: 60, stretch: 'on', colors: ['black', 'red'] }, ['logo', '--gamma', '60',
+    '--stretch', 'on', '--colors', 'black,red']],
+  ['logo', { halftone: 17, gamma: '300', stretch: false, width: 90 }, ['logo', '--halftone', '17',
+    '--gamma', '300', '--stretch', 'off', '--width', '90']],
+  ['logo', { halftone: 'atkinson', gamma: 'darkness', printer: 'zpl' }, ['logo', '--halftone',
+    'atkinson', '--gamma', 'darkness', '--printer', 'zpl']],
   ['resize', { width: 90, height: 7 }, ['resize', '--width', '90', '--height', '7']],
   ['brightness', {}, ['brightness']],
   ['brightness', { level: 1 }, ['brightness', '--level', '1']],
@@ -216,6 +226,48 @@ describe('the wrappers', () => {
     }
     // An extraction's keys are no print colours: white is a key like any other.
     assert.equal(dz.extract(source, { width: 4, height: 4, keys: ['white'] }).status, 0);
+  });
+
+  test('refuse the methods and tone settings the tool refuses, in the host\'s words', () => {
+    const source = picture();
+    const gamma = 'gamma must be a whole number from 25 to 400 (hundredths; 100 or darkness, ' +
+      'ink cover equal to darkness; 220 or linear, linear light), not ';
+    const toneOnly = ' is read by the tone-keeping methods only (threshold, bayer, ' +
+      'floyd-steinberg, atkinson, jarvis or dbs); ';
+    const table = [
+      [{ halftone: 'stipple' }, ['--halftone', 'stipple'], 'logo.halftone: halftone must be ' +
+        'grey, dither, diffusion, threshold, bayer, floyd-steinberg, atkinson, jarvis or dbs ' +
+        '(or 0, 1, 2, 16, 17, 18, 19, 20 or 21), not \'stipple\''],
+      [{ halftone: 3 }, ['--halftone', '3'], /^logo\.halftone: halftone must be grey, .*, not '3'$/],
+      [{ halftone: true }, ['--halftone', 'true'], /^logo\.halftone: .*, not 'true'$/],
+      [{ gamma: 24 }, ['--gamma', '24'], `logo.gamma: ${gamma}'24'`],
+      [{ gamma: 400.5 }, ['--gamma', '400.5'], `logo.gamma: ${gamma}'400.5'`],
+      [{ gamma: 'Linear' }, ['--gamma', 'Linear'], `logo.gamma: ${gamma}'Linear'`],
+      [{ stretch: 'yes' }, ['--stretch', 'yes'], 'logo.stretch: stretch must be off or on, not \'yes\''],
+      [{ stretch: 1 }, ['--stretch', '1'], 'logo.stretch: stretch must be off or on, not \'1\''],
+      [{ halftone: 'dither', gamma: 100 }, ['--halftone', 'dither', '--gamma', '100'],
+        `logo.gamma: gamma${toneOnly}dither keeps the four C functions' pipeline, which has ` +
+        'no such setting: leave gamma out or choose one of those methods'],
+      [{ halftone: 0, stretch: false }, ['--halftone', '0', '--stretch', 'off'],
+        new RegExp(`^logo\\.stretch: stretch${toneOnly.replace(/[()]/g, '\\$&')}grey keeps`)],
+      [{ halftone: 'diffusion', gamma: 'linear', stretch: true }, ['--halftone', 'diffusion',
+        '--gamma', 'linear', '--stretch', 'on'], /^logo\.gamma: gamma is read by/],
+    ];
+    for (const [options, args, message] of table) {
+      assert.throws(() => dz.logo(source, options), { name: 'TypeError', message },
+        JSON.stringify(options));
+      const tool = runCli(['logo', ...args], source);
+      assert.equal(tool.status, 2, args.join(' '));
+      // The same words, under the tool's names of the options.
+      let reason = null;
+      try {
+        dz.logo(source, options);
+      } catch (error) {
+        reason = error.message.replace(/^logo\.\w+: /, '')
+          .replace(/\b(halftone|gamma|stretch)\b/g, (name) => `--${name}`);
+      }
+      assert.equal(tool.stderr, `logoimg logo: ${reason} (try 'logoimg logo --help')\n`);
+    }
   });
 
   test('a picture beyond the memory is the memory status, and the module goes on', () => {
