@@ -1,7 +1,8 @@
 // The preview page: a picture converted by every halftone method at the printer's dot size,
-// redrawn whenever a setting changes. `window.dedovezir` holds the loaded module; the methods,
-// the printer formats with their options and the pixel limit are the library's own (its
-// vocabulary). Files whose
+// redrawn whenever a setting changes: one method large (the library's default until another
+// is clicked), every method small beside each other. `window.dedovezir` holds the loaded
+// module; the methods, their tone settings, the printer formats with their options and the
+// pixel limit are the library's own (its vocabulary). Files whose
 // format the library reads (BMP, and PNG where the module has it) go to it as they are; any
 // other picture the browser decodes becomes a bitmap of its pixels. Either way a picture of
 // more pixels than logoimg takes by default is refused before it is decoded.
@@ -17,6 +18,8 @@ const results = $('#results');
 // last good preview.
 let current = null; // { name, bytes, read: the library's name of its format, or 'browser' }
 let downloadUrls = [];
+// The method shown large: the library's default until another one is clicked.
+let chosenMethod = null;
 
 function say(text, isError = false) {
   statusLine.textContent = text;
@@ -123,6 +126,24 @@ function optionProblem(printer, key, options) {
   }
 }
 
+function isToneMethod(name) {
+  return window.dedovezir.vocabulary.halftones.find((row) => row.name === name).pipeline === 'tone';
+}
+
+// The tone settings checked by the library before any picture: the reason one is refused, or
+// null. Only the tone-keeping methods read them.
+function toneProblem(gamma, stretch) {
+  const { halftones } = window.dedovezir.vocabulary;
+  const halftone = halftones.find(({ pipeline }) => pipeline === 'tone').name;
+  try {
+    window.dedovezir.logo(new Uint8Array(0), { halftone, gamma, stretch });
+    return null;
+  } catch (error) {
+    if (error instanceof TypeError) return reasonOf(error);
+    throw error;
+  }
+}
+
 // The settings of the controls, or a sentence saying which one is wrong. No height: the
 // library gives the one in the picture's proportions.
 function readSettings() {
@@ -141,11 +162,17 @@ function readSettings() {
   const options = readPrinterOptions();
   const optionRefusal = optionProblem(printer, key, options);
   if (optionRefusal !== null) return { problem: optionRefusal };
+  const gammaText = $('#gamma').value.trim();
+  const stretch = $('#stretch').checked;
+  const toneRefusal = toneProblem(gammaText, stretch);
+  if (toneRefusal !== null) return { problem: toneRefusal };
   return {
     width,
     height,
     colors: $('input[name="colors"]:checked').value.split(','),
     brightness: Number($('#brightness').value),
+    gamma: Number(gammaText),
+    stretch,
     printer,
     key,
     options,
@@ -192,9 +219,11 @@ function convert(bytes, settings) {
   let size = null;
   const started = performance.now();
   for (const { name: halftone } of dz.vocabulary.halftones) {
+    // The tone settings go to the methods that read them; the others refuse them.
+    const tone = isToneMethod(halftone) ? { gamma: settings.gamma, stretch: settings.stretch } : {};
     const { status, bytes: logo, message } = dz.logo(bytes, {
       width: settings.width, height: settings.height, colors: settings.colors,
-      halftone, brightness: settings.brightness, maxPixels: pixelLimit(),
+      halftone, brightness: settings.brightness, maxPixels: pixelLimit(), ...tone,
     });
     if (status !== dz.STATUS.SUCCESS) return { status, message };
     size = dz.bitmapSize(logo);
@@ -207,13 +236,44 @@ function convert(bytes, settings) {
   return { status: dz.STATUS.SUCCESS, outputs, size, ms: performance.now() - started };
 }
 
+// The large view at the zoom chosen; the small ones fit their column.
 function applyZoom() {
   const zoom = Number($('#zoom').value);
-  for (const canvas of results.querySelectorAll('canvas')) {
-    // One device pixel per printer dot at zoom 1, whatever the screen's pixel ratio.
-    canvas.style.width = `${(canvas.width * zoom) / window.devicePixelRatio}px`;
-    canvas.style.height = `${(canvas.height * zoom) / window.devicePixelRatio}px`;
+  const canvas = $('#chosen canvas');
+  // One device pixel per printer dot at zoom 1, whatever the screen's pixel ratio.
+  canvas.style.width = `${(canvas.width * zoom) / window.devicePixelRatio}px`;
+  canvas.style.height = `${(canvas.height * zoom) / window.devicePixelRatio}px`;
+}
+
+// The chosen method's result large, as its figure below shows it: the same dots, caption and
+// downloads.
+function showChosen() {
+  const figure = results.querySelector(`[data-halftone="${chosenMethod}"]`);
+  const large = $('#chosen');
+  const from = figure.querySelector('canvas');
+  const canvas = large.querySelector('canvas');
+  canvas.width = from.width;
+  canvas.height = from.height;
+  canvas.getContext('2d').drawImage(from, 0, 0);
+  for (const part of ['.method', '.default-mark', '.size', '.summary', '.printer-note']) {
+    large.querySelector(part).textContent = figure.querySelector(part).textContent;
   }
+  for (const part of ['.download-bitmap', '.download-printer']) {
+    const link = figure.querySelector(part);
+    const copy = large.querySelector(part);
+    copy.textContent = link.textContent;
+    copy.download = link.download;
+    if (link.href) copy.href = link.href;
+    else copy.removeAttribute('href');
+  }
+  for (const other of results.querySelectorAll('[data-halftone]')) {
+    const chosen = other === figure;
+    other.classList.toggle('chosen', chosen);
+    other.querySelector('.choose').setAttribute('aria-pressed', String(chosen));
+  }
+  large.dataset.method = chosenMethod;
+  large.hidden = false;
+  applyZoom();
 }
 
 async function show(candidate, settings, outputs) {
@@ -247,7 +307,7 @@ async function show(candidate, settings, outputs) {
       figure.querySelector('.printer-note').textContent = `No printer commands: ${printer.message}.`;
     }
   }
-  applyZoom();
+  showChosen();
   // For whoever waits on the page (the browser test): what the shown results were made with.
   results.dataset.shown = JSON.stringify({ name, read: candidate.read, ...settings });
 }
@@ -396,6 +456,17 @@ function wireControls() {
     schedule(() => update());
   });
   $('#zoom').addEventListener('change', applyZoom);
+  $('#gamma').addEventListener('input', () => schedule(() => update()));
+  $('#stretch').addEventListener('change', () => schedule(() => update()));
+  // A click on a small result shows it large; nothing is converted again.
+  for (const figure of results.querySelectorAll('[data-halftone]')) {
+    figure.querySelector('.choose').addEventListener('click', () => {
+      chosenMethod = figure.dataset.halftone;
+      schedule(async () => {
+        if (results.dataset.shown) showChosen();
+      });
+    });
+  }
   $('#printer').addEventListener('change', () => {
     showPrinterFormat();
     schedule(() => update());
@@ -465,18 +536,44 @@ function showPrinterFormat() {
   showZplPrint();
 }
 
+// The tone settings' controls: the gamma's range, default and named values, the stretch's
+// default, and which methods read them.
+function makeToneControls() {
+  const { halftones, tone } = window.dedovezir.vocabulary;
+  const gamma = $('#gamma');
+  gamma.min = String(tone.gamma.min);
+  gamma.max = String(tone.gamma.max);
+  gamma.value = String(tone.gamma.default);
+  $('#gamma-names').replaceChildren(...tone.gamma.names.map(({ name, value }) =>
+    new Option(name, String(value))));
+  $('#gamma-hint').textContent = `hundredths, ${tone.gamma.min} to ${tone.gamma.max}: ` +
+    tone.gamma.names.map(({ name, value, summary }) => `${value} ${name} (${summary})`)
+      .join(', ');
+  $('#stretch').checked = tone.stretch.default;
+  const readers = halftones.filter(({ pipeline }) => pipeline === 'tone').map(({ name }) => name);
+  $('#tone-methods').textContent =
+    `read by ${readers.slice(0, -1).join(', ')} and ${readers[readers.length - 1]}`;
+}
+
 // The parts of the page made from the library's vocabulary: a figure per halftone method,
 // the printer format menu, the default key, the formats the library reads.
 function makeControls() {
   const { vocabulary } = window.dedovezir;
   const template = $('#result-template');
+  const defaultMethod = vocabulary.halftones.find(({ value }) =>
+    value === vocabulary.defaults.halftone).name;
+  chosenMethod = defaultMethod;
   for (const { name, summary } of vocabulary.halftones) {
     const figure = template.content.firstElementChild.cloneNode(true);
     figure.dataset.halftone = name;
     figure.querySelector('.method').textContent = name;
+    figure.querySelector('.default-mark').textContent = name === defaultMethod ? '(default)' : '';
     figure.querySelector('.summary').textContent = summary;
+    figure.querySelector('.choose').setAttribute('aria-label', `show ${name} large`);
     results.append(figure);
   }
+  $('#chosen').hidden = true;
+  makeToneControls();
   const menu = $('#printer');
   for (const { name, summary } of vocabulary.printers) {
     const option = document.createElement('option');

@@ -1,5 +1,7 @@
 // The preview page in Chromium: a picture through the file input, each method's result and
-// its printer commands against the logoimg tool's bytes, one colour and black + red, a printer
+// its printer commands against the logoimg tool's bytes, the default method large and a click
+// on any other showing it large, the tone settings of the tone-keeping methods against the
+// tool's --gamma and --stretch, one colour and black + red, a printer
 // format's refusal on the status line, a PNG (read by the library where the module has its
 // PNG reader), a picture only the browser decodes, the controls made from the library's
 // vocabulary, a damaged file's status line, and pictures beyond the pixel limit refused in
@@ -18,6 +20,10 @@ const LOGO = join(ROOT, 'examples/logo.bmp');
 const SCREENSHOT = process.env.SCREENSHOT ?? join(WEB_DIR, '..', 'preview.png');
 const { vocabulary } = await loadModule();
 const HALFTONES = vocabulary.halftones.map(({ name }) => name);
+const TONE_METHODS = vocabulary.halftones.filter(({ pipeline }) => pipeline === 'tone')
+  .map(({ name }) => name);
+const DEFAULT_METHOD = vocabulary.halftones.find(({ value }) =>
+  value === vocabulary.defaults.halftone).name;
 const MODULE_PNG = vocabulary.sources.some(({ name }) => name === 'PNG');
 
 // A run-length bitmap whose header claims `width` x `height` pixels, and whose stream ends at
@@ -68,11 +74,11 @@ async function reencoded(page, halftone, type) {
 async function shown(page) {
   return page.evaluate(async () => {
     const figures = [...document.querySelectorAll('#results [data-halftone]')];
+    const fetchBytes = async (href) => [...new Uint8Array(await (await fetch(href)).arrayBuffer())];
     const results = {};
     for (const figure of figures) {
       const link = figure.querySelector('.download-bitmap');
       const canvas = figure.querySelector('canvas');
-      const fetchBytes = async (href) => [...new Uint8Array(await (await fetch(href)).arrayBuffer())];
       const printer = figure.querySelector('.download-printer');
       results[figure.dataset.halftone] = {
         bytes: await fetchBytes(link.href), name: link.download,
@@ -82,9 +88,44 @@ async function shown(page) {
         printerNote: figure.querySelector('.printer-note').textContent,
       };
     }
+    // The large view: its method, download, size on the screen, and whether its dots are
+    // those of that method's figure.
+    const large = document.querySelector('#chosen');
+    const largeCanvas = large.querySelector('canvas');
+    const figure = document.querySelector(`#results [data-halftone="${large.dataset.method}"]`);
+    const dotsOf = (canvas) => [...canvas.getContext('2d')
+      .getImageData(0, 0, canvas.width, canvas.height).data];
+    const chosen = large.hidden ? null : {
+      method: large.dataset.method,
+      bytes: await fetchBytes(large.querySelector('.download-bitmap').href),
+      name: large.querySelector('.download-bitmap').download,
+      canvas: [largeCanvas.width, largeCanvas.height],
+      cssWidth: largeCanvas.getBoundingClientRect().width,
+      caption: large.querySelector('figcaption').textContent.replace(/\s+/g, ' ').trim(),
+      sameDots: JSON.stringify(dotsOf(largeCanvas)) ===
+        JSON.stringify(dotsOf(figure.querySelector('canvas'))),
+      pressed: figures.filter((f) => f.querySelector('.choose').getAttribute('aria-pressed') ===
+        'true').map((f) => f.dataset.halftone),
+    };
     return { settings: JSON.parse(document.querySelector('#results').dataset.shown ?? 'null'),
-      results, status: document.querySelector('#status').textContent };
+      results, chosen, status: document.querySelector('#status').textContent };
   });
+}
+
+// The page's large view shows `method` (the default unless another was clicked): its figure's
+// bytes and dots, one dot per pixel, the only figure marked as chosen.
+function assertChosen(view, method) {
+  assert.ok(view.chosen !== null, 'no large view');
+  assert.equal(view.chosen.method, method);
+  assert.ok(sameBytes(Uint8Array.from(view.chosen.bytes), Uint8Array.from(view.results[method].bytes)),
+    `the large view's download is not ${method}'s`);
+  assert.equal(view.chosen.name, view.results[method].name);
+  assert.ok(view.chosen.sameDots, `the large view does not show ${method}'s dots`);
+  assert.deepEqual(view.chosen.canvas, view.results[method].canvas);
+  assert.equal(view.chosen.cssWidth, view.chosen.canvas[0]);
+  assert.deepEqual(view.chosen.pressed, [method]);
+  assert.ok(view.chosen.caption.startsWith(method === DEFAULT_METHOD ? `${method} (default)` : method),
+    view.chosen.caption);
 }
 
 // Until the page shows results made with `expected` and has no update left to run (a later
@@ -99,10 +140,12 @@ async function waitForShown(page, expected) {
 }
 
 // Each method's bitmap, and its printer commands when `printerArgs` are given (the page's
-// format, as `logoimg logo --printer` writes them).
-function assertSameAsCli(view, cliArgs, source, sourceName, printerArgs) {
+// format, as `logoimg logo --printer` writes them); `toneArgs` for the tone-keeping methods
+// alone.
+function assertSameAsCli(view, cliArgs, source, sourceName, printerArgs, toneArgs = []) {
   for (const halftone of HALFTONES) {
-    const args = ['logo', ...cliArgs, '--halftone', halftone];
+    const args = ['logo', ...cliArgs, '--halftone', halftone,
+      ...(TONE_METHODS.includes(halftone) ? toneArgs : [])];
     const tool = runCli(args, source, sourceName);
     assert.equal(tool.status, 0);
     const mine = Uint8Array.from(view.results[halftone].bytes);
@@ -165,11 +208,83 @@ describe('the preview page in Chromium', () => {
       readFileSync(LOGO), undefined, ['--printer', 'escpos-raster']);
     for (const halftone of HALFTONES) {
       assert.deepEqual(view.results[halftone].canvas, [576, 360]);
-      assert.equal(view.results[halftone].cssWidth, 576);
+      // Small, side by side.
+      assert.ok(view.results[halftone].cssWidth < 576, `${halftone} is not small`);
       assert.equal(view.results[halftone].name, `logo-${halftone}-576x360.bmp`);
       assert.equal(view.results[halftone].printerName, `logo-${halftone}-576x360-escpos-raster.bin`);
     }
+    // The default method large, one dot per pixel.
+    assertChosen(view, DEFAULT_METHOD);
+    assert.equal(view.chosen.cssWidth, 576);
     assert.match(view.status, /^logo\.bmp: 576 x 360 dots, black, brightness 3/);
+  });
+
+  test('every method side by side: a click shows it large, and it stays chosen', async () => {
+    const { page } = session;
+    const waitForChosen = (method) => page.waitForFunction((want) =>
+      document.querySelector('#chosen').dataset.method === want &&
+      document.querySelector('#results').dataset.pending === '0', method);
+    for (const halftone of [...HALFTONES].reverse()) {
+      await page.click(`#results [data-halftone="${halftone}"] .choose`);
+      await waitForChosen(halftone);
+      assertChosen(await shown(page), halftone);
+    }
+    // Another setting converts again: the chosen method stays large, with its new dots.
+    const other = HALFTONES[0];
+    await page.fill('#brightness', '4');
+    await waitForShown(page, { brightness: 4 });
+    const brighter = await shown(page);
+    assertChosen(brighter, other);
+    assertSameAsCli(brighter, ['--width', '576', '--height', '360', '--colors', 'black',
+      '--brightness', '4'], readFileSync(LOGO));
+    // The zoom scales the large view alone.
+    await page.selectOption('#zoom', '2');
+    assert.equal((await shown(page)).chosen.cssWidth, 1152);
+    await page.selectOption('#zoom', '1');
+    await page.fill('#brightness', '3');
+    await page.click(`#results [data-halftone="${DEFAULT_METHOD}"] .choose`);
+    await waitForShown(page, { brightness: 3 });
+    await waitForChosen(DEFAULT_METHOD);
+    assertChosen(await shown(page), DEFAULT_METHOD);
+  });
+
+  test('the tone settings go to the tone-keeping methods, as the tool\'s --gamma and ' +
+    '--stretch', async () => {
+    const { page } = session;
+    const controls = await page.evaluate(() => ({
+      gamma: ['min', 'max', 'value'].map((k) => document.querySelector('#gamma')[k]),
+      names: [...document.querySelectorAll('#gamma-names option')].map((o) => [o.label, o.value]),
+      stretch: document.querySelector('#stretch').checked,
+    }));
+    const { gamma, stretch } = vocabulary.tone;
+    assert.deepEqual(controls.gamma, [gamma.min, gamma.max, gamma.default].map(String));
+    assert.deepEqual(controls.names, gamma.names.map(({ name, value }) => [name, String(value)]));
+    assert.equal(controls.stretch, stretch.default);
+    const before = await shown(page);
+    await page.fill('#gamma', String(gamma.linearLight));
+    await page.check('#stretch');
+    await waitForShown(page, { gamma: gamma.linearLight, stretch: true });
+    const view = await shown(page);
+    assertSameAsCli(view, ['--width', '576', '--height', '360', '--colors', 'black'],
+      readFileSync(LOGO), undefined, ['--printer', 'escpos-raster'],
+      ['--gamma', String(gamma.linearLight), '--stretch', 'on']);
+    for (const halftone of HALFTONES) {
+      assert.equal(sameBytes(Uint8Array.from(view.results[halftone].bytes),
+        Uint8Array.from(before.results[halftone].bytes)), !TONE_METHODS.includes(halftone),
+      `${halftone}: the tone settings are for the tone-keeping methods alone`);
+    }
+    assertChosen(view, DEFAULT_METHOD);
+    // A gamma the library refuses is named in its words, and nothing is converted.
+    await page.fill('#gamma', '20');
+    await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Not converted'));
+    assert.equal((await shown(page)).status, 'Not converted: gamma must be a whole number from ' +
+      `${gamma.min} to ${gamma.max} (hundredths; 100 or darkness, ink cover equal to darkness; ` +
+      '220 or linear, linear light), not \'20\'.');
+    await page.fill('#gamma', String(gamma.default));
+    await page.uncheck('#stretch');
+    await waitForShown(page, { gamma: gamma.default, stretch: false });
+    assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors', 'black'],
+      readFileSync(LOGO));
   });
 
   test('black + red, another width and brightness', async () => {
