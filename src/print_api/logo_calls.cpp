@@ -9,6 +9,7 @@
 #include "calls.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
+#include "host/tone_choice.h"
 #include "host/vocabulary.h"
 #include "printer_record.h"
 
@@ -55,7 +56,15 @@ std::optional<host::Failure> CheckLogoFields(const DedovezirLogoOptions& options
   if (options.stretch != 0 && options.stretch != 1) {
     return Refused("stretch is " + std::to_string(options.stretch) + "; give 0 or 1");
   }
-  return host::CheckToneOptions({options.gamma, options.stretch == 1});
+  // As every front end: a tone setting away from its default is refused with a method that
+  // does not read it, in the host's words.
+  host::ToneTexts tones;
+  if (options.gamma != host::kDefaultGamma) tones.gamma = std::to_string(options.gamma);
+  if (options.stretch != 0) tones.stretch = host::kStretchOn;
+  const host::Result<host::ToneOptions> tone =
+      host::ChooseTone(options.halftone, tones, {"gamma", "stretch"});
+  if (!tone) return tone.failure();
+  return std::nullopt;
 }
 
 // A checked record and its opened source as the logo job's parameter record.

@@ -93,6 +93,14 @@ std::vector<BadCase> BadCases() {
        "brightness is 0; give 1 to 5"},
       {"gamma out of range", LogoWith([](auto& o) { o.gamma = 24; }), DEDOVEZIR_ERR_PARAM,
        "gamma"},
+      {"gamma with the exports' method", LogoWith([](auto& o) {
+         o.halftone = DEDOVEZIR_HALFTONE_DITHER;
+         o.gamma = 220;
+       }), DEDOVEZIR_ERR_PARAM, "gamma"},
+      {"stretch with the exports' method", LogoWith([](auto& o) {
+         o.halftone = DEDOVEZIR_HALFTONE_GREY;
+         o.stretch = 1;
+       }), DEDOVEZIR_ERR_PARAM, "stretch"},
       {"stretch neither 0 nor 1", LogoWith([](auto& o) { o.stretch = 2; }), DEDOVEZIR_ERR_PARAM,
        "stretch is 2"},
       {"negative width", LogoWith([](auto& o) { o.width = -2; }), DEDOVEZIR_ERR_PARAM,

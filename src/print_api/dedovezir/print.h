@@ -48,7 +48,7 @@ extern "C" {
 #define DEDOVEZIR_ERR_FORMAT 52  /* the source is not a supported or intact picture */
 
 /* Halftone methods. 0 to 2 are those of the four exports; 16 and above keep the picture's
- * tones (and read gamma and stretch). */
+ * tones and read gamma and stretch, which the others refuse away from their defaults. */
 #define DEDOVEZIR_HALFTONE_GREY 0
 #define DEDOVEZIR_HALFTONE_DITHER 1
 #define DEDOVEZIR_HALFTONE_DIFFUSION 2
