@@ -13,12 +13,30 @@ constexpr StatusWords kStatusWords[] = {
     {52, "LOGOIMG_ERR_FORMAT", "the source is not a supported or intact picture"},
 };
 
+constexpr StatusWords kLinkStatusWords[] = {
+    {60, "LINK_NO_HOST", "the printer's host name does not resolve"},
+    {61, "LINK_REFUSED", "the printer refused the connection"},
+    {62, "LINK_UNREACHABLE", "the printer's network or host cannot be reached"},
+    {63, "LINK_TIMED_OUT", "the printer did not connect, take the stream or answer in time"},
+    {64, "LINK_CLOSED", "the printer closed the link before it took the whole stream"},
+    {65, "LINK_NO_LINE", "the serial line, device or print queue cannot be opened"},
+    {66, "LINK_SETTING", "the line does not take its settings"},
+    {67, "LINK_FAILED", "the link to the printer failed"},
+    {68, "PRINTER_NOT_READY", "the printer cannot print now"},
+    {69, "PRINTER_BAD_ANSWER", "the printer's answer is not a status"},
+};
+
 }  // namespace
 
 std::span<const StatusWords> AllStatusWords() { return kStatusWords; }
 
+std::span<const StatusWords> LinkStatusWords() { return kLinkStatusWords; }
+
 StatusWords WordsOf(int32_t code) {
   for (const StatusWords& row : kStatusWords) {
+    if (row.code == code) return row;
+  }
+  for (const StatusWords& row : kLinkStatusWords) {
     if (row.code == code) return row;
   }
   return {code, "unknown status", "the library failed"};

@@ -1,7 +1,9 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "destination_options.h"
 #include "host/files.h"
 #include "host/paths.h"
 #include "host/status_words.h"
@@ -25,6 +27,7 @@ const std::vector<Subcommand>& Subcommands() {
        RunEncode},
       {"nv-print", "write the command that prints a logo stored in the printer", RunNvPrint},
       {"zpl-print", "write the ZPL label that prints a graphic stored in the printer", RunZplPrint},
+      {"status", "ask an ESC/POS printer on the network or a serial line how it is", RunStatus},
   };
   return commands;
 }
@@ -47,6 +50,11 @@ bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
       options.force = true;
       continue;
     }
+    if (arg == std::string("--") + kCheckStatusFlag &&
+        std::find(known.begin(), known.end(), kCheckStatusFlag) != known.end()) {
+      options.checkStatus = true;
+      continue;
+    }
     if (arg == "--") {
       for (++i; i < argc; ++i) options.positional.emplace_back(argv[i]);
       break;
@@ -58,7 +66,7 @@ bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
         value = name.substr(eq + 1);
         name.resize(eq);
       }
-      if (name == "force" || name == "help") {
+      if (name == "force" || name == "help" || name == kCheckStatusFlag) {
         error = "option '--" + name + "' takes no value";
         return false;
       }
@@ -116,8 +124,39 @@ int ReportFailure(const char* command, const host::Failure& failure) {
   return static_cast<int>(failure.status);
 }
 
+namespace {
+
+// A printer stream's destination with the command's link options.
+host::Result<host::Destination> StreamDestination(const Options& options, const Target& target) {
+  return host::ParseDestination(target.destination, LinkOptions(options));
+}
+
+bool NamesLink(const std::string& destination) {
+  return destination.rfind(host::kTcpPrefix, 0) == 0 ||
+         destination.rfind(host::kQueuePrefix, 0) == 0;
+}
+
+}  // namespace
+
 std::optional<host::Failure> CheckTarget(const Options& options, const std::string& source,
                                          const Target& target) {
+  if (target.output == host::OutputKind::kPrinterStream && !target.destination.empty()) {
+    const host::Result<host::Destination> destination = StreamDestination(options, target);
+    if (!destination) return destination.failure();
+    if (!host::IsFileDestination(*destination)) return std::nullopt;
+  } else if (target.output != host::OutputKind::kPrinterStream) {
+    if (const std::optional<std::string> given = GivenLinkOption(options)) {
+      return host::Failure{dedovezir::Status::ParamError,
+                           *given + " is for a printer stream (--printer FORMAT)", true};
+    }
+    if (NamesLink(target.destination)) {
+      return host::Failure{dedovezir::Status::ParamError,
+                           "'" + target.destination + "' is a printer, and a bitmap goes to a "
+                           "file: --printer FORMAT sends the printer's stream there (./" +
+                               target.destination + " is a file of that name)",
+                           true};
+    }
+  }
   if (options.force || target.destination.empty() || target.destination == kStandardStream) {
     return std::nullopt;
   }
@@ -188,6 +227,14 @@ int WriteResult(const char* command, const Options& options,
     }
     const std::optional<host::Failure> written = WriteStandardOutput(output->bytes());
     return written ? ReportFailure(command, *written) : 0;
+  }
+  if (target.output == host::OutputKind::kPrinterStream) {
+    const host::Result<host::Destination> destination = StreamDestination(options, target);
+    if (!destination) return ReportFailure(command, destination.failure());
+    if (!host::IsFileDestination(*destination)) {
+      const std::optional<host::Failure> sent = host::SendStream(*destination, output->bytes());
+      return sent ? ReportFailure(command, *sent) : 0;
+    }
   }
   const std::optional<host::Failure> written = host::WriteOutput(
       host::PathFromUtf8(target.destination).c_str(), output->bytes(), target.destination);

@@ -38,16 +38,21 @@ int RunExtract(int argc, char** argv);
 int RunEncode(int argc, char** argv);
 int RunNvPrint(int argc, char** argv);
 int RunZplPrint(int argc, char** argv);
+int RunStatus(int argc, char** argv);
 
 struct Options {
   std::map<std::string, std::string> values;  // "--name value" and "--name=value"
   std::vector<std::string> positional;
   bool help = false;   // --help or -h
   bool force = false;  // --force: write where a slip is suspected all the same
+  bool checkStatus = false;  // --check-status, for the commands that know it
 };
 
-// Parses the options in `known` (names without the dashes), which take a value, --help (-h),
-// --force and positional arguments. Any other argument that starts with '-' and is more than
+// The flag that asks the printer first (only where `known` lists it).
+constexpr const char* kCheckStatusFlag = "check-status";
+
+// Parses the options in `known` (names without the dashes), which take a value (but for
+// --check-status, a flag), --help (-h), --force and positional arguments. Any other argument that starts with '-' and is more than
 // '-' is an unknown option; after "--" every argument is positional. On failure, `error`
 // says why; an argument that is not UTF-8 is a failure.
 bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
@@ -74,7 +79,8 @@ constexpr const char* kMaxPixelsOption = "max-pixels";
 constexpr const char* kStandardStream = "-";
 
 // Where a command's bytes go and what they are: DST '-' is standard output, any other DST a
-// file replaced atomically (or a device or FIFO written in place, by the library).
+// file replaced atomically (or a device or FIFO written in place, by the library); a printer
+// stream may also go to a printer's link (host/destinations.h), with the link options.
 struct Target {
   std::string destination;
   host::OutputKind output = host::OutputKind::kBitmap;
@@ -84,7 +90,10 @@ struct Target {
 
 // The checks on DST before anything is read: unless --force, a DST that holds a picture the
 // output is not, or that is the source itself (SRC, or standard input for '-'; `source`
-// empty for a command without one), is refused by option (host::CheckOverwrite).
+// empty for a command without one), is refused by option (host::CheckOverwrite). A printer
+// stream's DST is parsed with the link options (host::ParseDestination), and a link (tcp://,
+// a serial line, a print queue) is not looked at as a file; a bitmap goes to no link and
+// takes no link option.
 std::optional<host::Failure> CheckTarget(const Options& options, const std::string& source,
                                          const Target& target);
 
@@ -97,6 +106,7 @@ host::Result<host::Source> ReadSource(const Options& options, const std::string&
 
 // Writes a job's output and returns the exit code: 0, or the failure of the job or of the
 // write, reported. Output that is not plain text is not written to a terminal unless --force.
+// A printer stream for a link is sent to it (host::SendStream).
 int WriteResult(const char* command, const Options& options,
                 const host::Result<host::Output>& output, const Target& target);
 

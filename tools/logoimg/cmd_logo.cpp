@@ -3,6 +3,7 @@
 
 #include "api/logo_api.h"
 #include "cli.h"
+#include "destination_options.h"
 #include "help_text.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
@@ -74,7 +75,7 @@ std::string Help() {
          MaxPixelsOptionHelp(16) + ForceOptionHelp(16) + HelpItem("--help", "show this text", 2, 16) +
          "\n"
          "Printer output:\n" +
-         PrinterOptionsHelp();
+         PrinterOptionsHelp() + "\nWhere the stream goes:\n" + DestinationHelp(18);
 }
 
 }  // namespace

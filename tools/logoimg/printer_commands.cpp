@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "destination_options.h"
 #include "help_text.h"
 #include "host/paths.h"
 #include "host/jobs.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::string EncodeHelp() {
   return "Usage: logoimg encode --printer FORMAT [--key XY] [--OPTION VALUE ...]\n"
-         "                      [--second-color COLOR] SRC DST\n"
+         "                      [--second-color COLOR] [LINK OPTIONS] SRC DST\n"
          "\n" +
          HelpParagraph("Writes the printer's command stream for the picture SRC (" +
                        host::SourceFormatNames() +
@@ -45,12 +46,13 @@ std::string EncodeHelp() {
                       ColorName(host::kDefaultSecondColor) + ")",
                   2, 18) +
          MaxPixelsOptionHelp(18) + ForceOptionHelp(18) +
-         HelpItem("--help", "show this text", 2, 18);
+         HelpItem("--help", "show this text", 2, 18) + "\nWhere the stream goes:\n" +
+         DestinationHelp(18);
 }
 
 std::string NvPrintHelp() {
   const printer::NvKey key = printer::kDefaultNvKey;
-  return "Usage: logoimg nv-print [--key XY] [DST]\n"
+  return "Usage: logoimg nv-print [--key XY] [LINK OPTIONS] [DST]\n"
          "\n" +
          HelpParagraph(
              "Writes the ESC/POS command that prints the logo stored in the printer's "
@@ -70,7 +72,8 @@ std::string NvPrintHelp() {
                   "write all the same: over a picture, to a terminal, or to a new file whose name "
                   "reads as a key",
                   2, 10) +
-         HelpItem("--help", "show this text", 2, 10);
+         HelpItem("--help", "show this text", 2, 10) + "\nWhere the stream goes:\n" +
+         DestinationHelp(16);
 }
 
 std::string ZplPrintHelp() {
@@ -97,7 +100,8 @@ std::string ZplPrintHelp() {
                   "write all the same: over a picture, or to a new file whose name reads as a "
                   "graphic name",
                   2, kLabelWidth) +
-         HelpItem("--help", "show this text", 2, kLabelWidth);
+         HelpItem("--help", "show this text", 2, kLabelWidth) + "\nWhere the stream goes:\n" +
+         DestinationHelp(kLabelWidth, false);
 }
 
 // The option texts of the host's option table that `options` holds, by the table's names.
@@ -147,7 +151,7 @@ std::vector<std::string> WithPrinterOptions(std::vector<std::string> known) {
   known.emplace_back("printer");
   known.emplace_back("key");
   for (const printer::OptionRow& row : printer::OptionRows()) known.emplace_back(row.name);
-  return known;
+  return WithDestinationOptions(std::move(known));
 }
 
 host::Result<std::optional<printer::EncodeOptions>> ParsePrinterOptions(const Options& options) {
@@ -175,6 +179,12 @@ host::Result<std::optional<printer::EncodeOptions>> ParsePrinterOptions(const Op
   }
   host::Result<printer::EncodeOptions> chosen = host::PrinterSettings(*format, key, texts);
   if (!chosen) return chosen.failure();
+  if (options.checkStatus && std::string_view(chosen->format->name).rfind("escpos", 0) != 0) {
+    return host::Failure{dedovezir::Status::ParamError,
+                         "--check-status asks the printer in ESC/POS, and " + *format +
+                             " printers answer in a language of their own",
+                         true};
+  }
   return std::optional<printer::EncodeOptions>(std::move(*chosen));
 }
 
@@ -226,7 +236,9 @@ int RunEncode(int argc, char** argv) {
 int RunNvPrint(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, {"key"}, options, error)) return UsageError("nv-print", error);
+  if (!ParseOptions(argc, argv, WithDestinationOptions({"key"}), options, error)) {
+    return UsageError("nv-print", error);
+  }
   if (options.help) {
     std::fputs(NvPrintHelp().c_str(), stdout);
     return 0;
@@ -255,7 +267,10 @@ int RunZplPrint(int argc, char** argv) {
   std::string error;
   std::vector<std::string> known;
   for (const printer::OptionRow& row : printer::OptionRows()) known.emplace_back(row.name);
-  if (!ParseOptions(argc, argv, known, options, error)) return UsageError("zpl-print", error);
+  // A ZPL printer is not asked in ESC/POS: no --check-status.
+  if (!ParseOptions(argc, argv, WithDestinationOptions(known, false), options, error)) {
+    return UsageError("zpl-print", error);
+  }
   if (options.help) {
     std::fputs(ZplPrintHelp().c_str(), stdout);
     return 0;
