@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
 #include "cli.h"
 #include "help_text.h"
+#include "host/status_words.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -19,6 +22,18 @@
 
 namespace {
 
+// "60 the printer's host name does not resolve, 61 ...".
+std::string LinkExitCodes() {
+  std::string text;
+  for (const dedovezir::host::StatusWords& row : dedovezir::host::LinkStatusWords()) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(row.code);
+    text += ' ';
+    text += row.words;
+  }
+  return text;
+}
+
 const logoimg::Subcommand* Find(const char* name) {
   for (const logoimg::Subcommand& command : logoimg::Subcommands()) {
     if (std::strcmp(command.name, name) == 0) return &command;
@@ -31,7 +46,9 @@ void PrintHelp() {
   std::fputs(
       logoimg::HelpParagraph(
           "DST is a bitmap, created or replaced only when the command succeeds; with --printer "
-          "(logo), encode or nv-print it is a printer's command stream instead. SRC '-' is "
+          "(logo), encode, nv-print or zpl-print it is a printer's command stream instead, "
+          "which may also go to a printer: tcp://HOST[:PORT], a device, a serial line, or on "
+          "Windows printer:NAME (see 'logoimg encode --help'). SRC '-' is "
           "standard input, DST '-' standard output (binary output is not written to a "
           "terminal). No command writes over a picture (PNG, JPEG, GIF or BMP) that its output "
           "is not (a bitmap may replace a BMP), nor over its own source (brightness and resize "
@@ -47,8 +64,12 @@ void PrintHelp() {
   std::printf(
       "\n"
       "Run 'logoimg COMMAND --help' for the options of a command, 'logoimg --version' for\n"
-      "the version.\n"
-      "Exit status: 0 on success, 2 for a usage error, otherwise the library's status code.\n");
+      "the version.\n");
+  std::fputs(logoimg::HelpParagraph(
+                 "Exit status: 0 on success, 2 for a usage error, otherwise the library's "
+                 "status code; sending to a printer: " + LinkExitCodes() + ".")
+                 .c_str(),
+             stdout);
 }
 
 int Run(int argc, char** argv) {
