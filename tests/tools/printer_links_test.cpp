@@ -378,5 +378,29 @@ TEST_F(PrinterLinksTest, ASerialLineRefusesWhatItCannotDo) {
 
 #endif  // !_WIN32
 
+// Windows names its links: COMn, printer:NAME. Names that do not exist are said so (the
+// spooler's answer is shown, as a system without queues answers in its own way).
+TEST_F(PrinterLinksTest, AMissingSerialLineOrPrintQueueIsSaidSo) {
+#if defined(_WIN32)
+  const Outcome line = RunTool(logoimg::RunNvPrint, {"COM97"});
+  EXPECT_EQ(line.exit, 65) << line.err;
+  EXPECT_NE(line.err.find("cannot open the serial line COM97"), std::string::npos) << line.err;
+  const Outcome device = RunTool(logoimg::RunNvPrint, {"--baud", "9600", "\\\\.\\COM98"});
+  EXPECT_EQ(device.exit, 65) << device.err;
+  const Outcome queue = RunTool(logoimg::RunNvPrint, {"printer:No Such Queue"});
+  EXPECT_EQ(queue.exit, 65) << queue.err;
+  EXPECT_NE(queue.err.find("cannot open the print queue 'No Such Queue'"), std::string::npos)
+      << queue.err;
+  std::printf("the spooler: %s", queue.err.c_str());
+#else
+  const Outcome queue = RunTool(logoimg::RunNvPrint, {"printer:Receipt"});
+  EXPECT_EQ(queue.exit, 2) << queue.err;
+#endif
+  EXPECT_FALSE(std::filesystem::exists("COM97"));
+  // Nothing listens at port 1 of the loopback interface.
+  const Outcome refused = RunTool(logoimg::RunNvPrint, {"tcp://127.0.0.1:1"});
+  EXPECT_EQ(refused.exit, 61) << refused.err;
+}
+
 }  // namespace
 }  // namespace dedovezir::test
