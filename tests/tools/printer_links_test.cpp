@@ -30,6 +30,20 @@ namespace {
 
 using std::string_literals::operator""s;
 
+class PrinterLinksTest : public ScratchFolder {
+ protected:
+  void SetUp() override { WriteFileBytes("shop.bmp", SampleSource24(40, 30, 3)); }
+
+  // What `run` writes to a file with `args` before DST.
+  Bytes FileOutput(Subcommand run, const std::vector<std::string>& args) {
+    const Outcome wrote = RunTool(run, With(args, {"out.bin"}));
+    EXPECT_EQ(wrote.exit, 0) << wrote.err;
+    return ReadFileBytes("out.bin").value_or(Bytes{});
+  }
+};
+
+#if !defined(_WIN32)
+
 // Each printer command and its arguments before DST, and the file it writes to compare with.
 struct Sender {
   const char* label;
@@ -69,24 +83,10 @@ FakePrinterPlan NeverAccepting() {
   return plan;
 }
 
-class PrinterLinksTest : public ScratchFolder {
- protected:
-  void SetUp() override { WriteFileBytes("shop.bmp", SampleSource24(40, 30, 3)); }
-
-  // What `sender` writes to a file.
-  Bytes FileOutput(const Sender& sender) {
-    const Outcome run = RunTool(sender.run, With(sender.args, {"out.bin"}));
-    EXPECT_EQ(run.exit, 0) << run.err;
-    return ReadFileBytes("out.bin").value_or(Bytes{});
-  }
-};
-
-#if !defined(_WIN32)
-
 TEST_F(PrinterLinksTest, EveryPrinterCommandSendsItsFileOutputOverTcp) {
   for (const Sender& sender : Senders()) {
     SCOPED_TRACE(sender.label);
-    const Bytes expected = FileOutput(sender);
+    const Bytes expected = FileOutput(sender.run, sender.args);
     FakePrinter printer;
     const Outcome run = RunTool(sender.run, With(sender.args, {printer.Url()}));
     EXPECT_EQ(run.exit, 0) << run.err;
@@ -98,7 +98,7 @@ TEST_F(PrinterLinksTest, EveryPrinterCommandSendsItsFileOutputOverTcp) {
 // A host name resolves too, and the port may be left out (9100; not listened at here, so it
 // is only parsed) or given in brackets after an IPv6 address.
 TEST_F(PrinterLinksTest, HostNamesAndAddressesConnect) {
-  const Bytes expected = FileOutput(Senders()[3]);
+  const Bytes expected = FileOutput(Senders()[3].run, Senders()[3].args);
   FakePrinter printer;
   const Outcome run = RunTool(logoimg::RunNvPrint,
                               {"--key", "L2", "tcp://localhost:" + std::to_string(printer.port())});
@@ -161,7 +161,7 @@ TEST_F(PrinterLinksTest, AHostThatDoesNotResolveIsSaidSo) {
 }
 
 TEST_F(PrinterLinksTest, CheckStatusAsksFirstAndThenSendsTheStream) {
-  const Bytes stream = FileOutput(Senders()[0]);
+  const Bytes stream = FileOutput(Senders()[0].run, Senders()[0].args);
   FakePrinter printer(Answering({0x16, 0x12, 0x12, 0x1E}));  // paper near end
   const Outcome run =
       RunTool(logoimg::RunLogo, With(Senders()[0].args, {"--check-status", printer.Url()}));
@@ -323,7 +323,7 @@ TEST_F(PrinterLinksTest, ASerialLineGetsTheWholeStreamAtItsSpeedAndFlowControl) 
   // The line mode stream holds line feeds and carriage returns, which a line in text mode
   // would change: they arrive as they are.
   const Sender& sender = Senders()[2];
-  const Bytes expected = FileOutput(sender);
+  const Bytes expected = FileOutput(sender.run, sender.args);
   ASSERT_NE(std::find(expected.begin(), expected.end(), '\n'), expected.end());
   ASSERT_NE(std::find(expected.begin(), expected.end(), '\r'), expected.end());
   for (const Case& c : cases) {

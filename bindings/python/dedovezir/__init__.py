@@ -22,7 +22,10 @@ of colour planes) and ``.printer(format, key=None, **options)`` (the bytes to se
 printer, in one of ``PRINTER_FORMATS``, with the format's options of ``PRINTER_OPTIONS`` as
 keywords: ``compression="acs"``, ``dpi=300``, ``fragment=True``); ``nv_print_command(key)``
 prints a logo stored in the printer's memory, ``zpl_print_command(graphic_name)`` a
-graphic stored in a ZPL printer.
+graphic stored in a ZPL printer. ``Logo.send(dest, format, ...)`` and ``send(dest, stream)``
+send a stream where ``logoimg`` sends it (a file, a device, ``tcp://HOST[:PORT]``, a serial
+line, ``printer:NAME`` on Windows); ``printer_status(dest)`` asks an ESC/POS printer how it
+is.
 
 The four C exports, exactly as the C library runs them:
 
@@ -30,7 +33,8 @@ The four C exports, exactly as the C library runs them:
 
 Failures raise an exception per status, each a subclass of ``dedovezir.Error`` with
 ``.status``: ``SourceError`` (17), ``ParamError`` (18), ``DestinationError`` (19),
-``OutOfMemoryError`` (32), ``CreateError`` (51), ``FormatError`` (52). A wrong type or option
+``OutOfMemoryError`` (32), ``CreateError`` (51), ``FormatError`` (52); a link to a printer
+raises a ``LinkError`` (60 to 69) of its kind. A wrong type or option
 raises ``TypeError`` or ``ValueError`` naming it. Pillow and NumPy are optional: paths and
 bytes need neither.
 
@@ -45,14 +49,18 @@ import warnings
 from typing import Optional, Sequence, Union
 
 from . import _native
-from ._errors import (CreateError, DestinationError, Error, FormatError, OutOfMemoryError,
-                      ParamError, SourceError, raises_host_failures)
+from ._errors import (CreateError, DestinationError, Error, FormatError, HostNotFoundError,
+                      LineSettingError, LinkError, NoSuchLineError, OutOfMemoryError,
+                      ParamError, PrinterAnswerError, PrinterClosedError, PrinterNotReadyError,
+                      PrinterRefusedError, PrinterTimeoutError, PrinterUnreachableError,
+                      SourceError, raises_host_failures)
 from ._exports import COMMANDS as _COMMANDS, EXPORTS, LogoImgParam, run
 from ._options import ColorType
 from ._options import colors as _colors, halftone as _halftone, level as _level
 from ._options import print_colors as _print_colors, record_fields as _record_fields
 from ._options import side as _side, tone as _tone
 from ._results import Bitmap, Logo, nv_print_command, zpl_print_command
+from ._sending import PrinterStatus, printer_status, send
 from ._sources import SourceType, open_source as _open_source
 # The status codes (SUCCESS, ERR_SOURCE, ...) are the package's attributes too.
 from ._vocabulary import (DEFAULT_BRIGHTNESS as _DEFAULT_BRIGHTNESS,
@@ -68,6 +76,10 @@ __all__ = [
     "Error", "SourceError", "ParamError", "DestinationError", "OutOfMemoryError",
     "CreateError", "FormatError", "EXPORTS", "STATUS_NAMES", "PRINTER_FORMATS",
     "PRINTER_OPTIONS", "nv_print_command", "zpl_print_command", "DEFAULT_MAX_PIXELS",
+    "send", "printer_status", "PrinterStatus", "LinkError", "HostNotFoundError",
+    "PrinterRefusedError", "PrinterUnreachableError", "PrinterTimeoutError",
+    "PrinterClosedError", "NoSuchLineError", "LineSettingError", "PrinterNotReadyError",
+    "PrinterAnswerError",
 ]
 
 _LOGO, _RESIZE, _BRIGHTNESS, _EXTRACT = _COMMANDS.values()
@@ -76,7 +88,10 @@ _LOGO, _RESIZE, _BRIGHTNESS, _EXTRACT = _COMMANDS.values()
 # package's.
 for _public in (Bitmap, Logo, LogoImgParam, Error, SourceError, ParamError, DestinationError,
                 OutOfMemoryError, CreateError, FormatError, run, nv_print_command,
-                zpl_print_command):
+                zpl_print_command, send, printer_status, PrinterStatus, LinkError,
+                HostNotFoundError, PrinterRefusedError, PrinterUnreachableError,
+                PrinterTimeoutError, PrinterClosedError, NoSuchLineError, LineSettingError,
+                PrinterNotReadyError, PrinterAnswerError):
     _public.__module__ = __name__
 del _public
 

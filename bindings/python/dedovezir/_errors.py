@@ -64,9 +64,83 @@ class FormatError(Error):
     status = ERR_FORMAT
 
 
+# The links to printers: one code per way a link fails, beyond the library's statuses.
+_LINK_NAMES = {code: name for code, name, _ in _native.link_statuses()}
+
+
+class LinkError(Error):
+    """60 to 69: sending to a printer, or asking it, failed; 67 for a failure of the system
+    that none of the subclasses names."""
+
+    status = 67
+
+    @property
+    def status_name(self) -> str:
+        return _LINK_NAMES.get(self.status, "unknown status")
+
+
+class HostNotFoundError(LinkError):
+    """60: the printer's host name does not resolve."""
+
+    status = 60
+
+
+class PrinterRefusedError(LinkError):
+    """61: nothing listens at the printer's port."""
+
+    status = 61
+
+
+class PrinterUnreachableError(LinkError):
+    """62: no route to the printer's network or host."""
+
+    status = 62
+
+
+class PrinterTimeoutError(LinkError):
+    """63: the printer did not connect, take the stream or answer within the time limit."""
+
+    status = 63
+
+
+class PrinterClosedError(LinkError):
+    """64: the printer closed the link before it took the whole stream; part of it may have
+    printed."""
+
+    status = 64
+
+
+class NoSuchLineError(LinkError):
+    """65: the serial line, device or print queue cannot be opened."""
+
+    status = 65
+
+
+class LineSettingError(LinkError):
+    """66: the serial line does not take its speed or flow control."""
+
+    status = 66
+
+
+class PrinterNotReadyError(LinkError):
+    """68: asked first (``check_status``), the printer cannot print: nothing was sent."""
+
+    status = 68
+
+
+class PrinterAnswerError(LinkError):
+    """69: the printer's answer to a status request is no ESC/POS status byte."""
+
+    status = 69
+
+
+LINK_ERRORS = (LinkError, HostNotFoundError, PrinterRefusedError, PrinterUnreachableError,
+               PrinterTimeoutError, PrinterClosedError, NoSuchLineError, LineSettingError,
+               PrinterNotReadyError, PrinterAnswerError)
+
 _ERRORS = {cls.status: cls for cls in
            (SourceError, ParamError, DestinationError, OutOfMemoryError, CreateError,
-            FormatError)}
+            FormatError) + LINK_ERRORS}
 
 
 def exception_of(failure: "_native.Failure") -> Exception:

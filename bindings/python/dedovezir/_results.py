@@ -10,6 +10,7 @@ from typing import TYPE_CHECKING, Any, Optional, Union
 from . import _native
 from ._errors import raises_host_failures
 from ._options import printer_options, text
+from ._sending import DestinationType, send
 from ._sources import display_name, library_path
 from ._vocabulary import DEFAULT_KEY, KEY_RULE, PRINTER_OPTIONS, PRINTERS
 
@@ -144,6 +145,21 @@ class Logo(Bitmap):
         An option the format does not take, a value outside its range and two options at
         odds raise ``ValueError`` with the host's words, which name what is accepted.
         """
+
+
+    def send(self, dest: DestinationType, format: str, key: Optional[str] = None, *,
+             timeout: Optional[float] = None, baud: Optional[int] = None,
+             flow: Optional[str] = None, check_status: bool = False, **options: Any) -> None:
+        """Sends ``self.printer(format, key, **options)`` to ``dest`` (a path, a device,
+        ``"tcp://HOST[:PORT]"``, a serial line, ``"-"``, or on Windows ``"printer:NAME"``)
+        with ``dedovezir.send``'s link options (``timeout``, ``baud``, ``flow``,
+        ``check_status``). ``check_status`` asks in ESC/POS: another format's stream
+        raises ``ValueError``. The stream is made before anything is sent."""
+        if check_status and not text("format", format).startswith("escpos"):
+            raise ValueError(f"check_status asks the printer in ESC/POS, and {format} printers "
+                             "answer in a language of their own")
+        send(dest, self.printer(format, key, **options), timeout=timeout, baud=baud,
+             flow=flow, check_status=check_status)
 
 
 @raises_host_failures

@@ -12,11 +12,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "api/logo_api.h"
 #include "host/description.h"
+#include "host/destinations.h"
 #include "host/failure.h"
 #include "host/files.h"
 #include "host/jobs.h"
@@ -364,6 +366,71 @@ void WriteOutput(const py::bytes& path, const py::object& bytes, const std::stri
   if (failure) Raise(std::move(*failure));
 }
 
+// The link options as the host takes them, from Python's values given as text (None: not
+// given).
+host::LinkTexts LinkTexts(const std::optional<std::string>& timeout,
+                          const std::optional<std::string>& baud,
+                          const std::optional<std::string>& flow, bool checkStatus) {
+  host::LinkTexts texts;
+  texts.timeout = timeout;
+  texts.baud = baud;
+  texts.flow = flow;
+  texts.checkStatus = checkStatus;
+  return texts;
+}
+
+// Sends a printer stream to `destination` (a path, a device, tcp://HOST[:PORT], a serial line
+// or printer:NAME), as logoimg sends it: true, or false for '-', which Python writes.
+bool Send(const std::string& destination, const py::object& stream,
+          const std::optional<std::string>& timeout, const std::optional<std::string>& baud,
+          const std::optional<std::string>& flow, bool checkStatus) {
+  const host::Destination parsed =
+      ValueOf(host::ParseDestination(destination, LinkTexts(timeout, baud, flow, checkStatus)));
+  if (parsed.kind == host::Destination::Kind::kStandardOutput) return false;
+  const BufferView data(stream);
+  std::optional<host::Failure> failure;
+  {
+    py::gil_scoped_release unlocked;
+    failure = host::SendStream(parsed, data.bytes());
+  }
+  if (failure) Raise(std::move(*failure));
+  return true;
+}
+
+// An ESC/POS printer's state (DLE EOT 1 to 4) as a dict of its parts.
+py::dict PrinterState(const std::string& destination, const std::optional<std::string>& timeout,
+                      const std::optional<std::string>& baud,
+                      const std::optional<std::string>& flow) {
+  const host::Destination parsed =
+      ValueOf(host::ParseDestination(destination, LinkTexts(timeout, baud, flow, false)));
+  host::Result<host::PrinterState> state = host::Failure{};
+  {
+    py::gil_scoped_release unlocked;
+    state = host::AskPrinterState(parsed);
+  }
+  const host::PrinterState asked = ValueOf(std::move(state));
+  py::dict parts;
+  parts["online"] = asked.online;
+  parts["cover_open"] = asked.coverOpen;
+  parts["paper_near_end"] = asked.paperNearEnd;
+  parts["paper_out"] = asked.paperOut;
+  parts["errors"] = asked.errors;
+  parts["can_print"] = asked.CanPrint();
+  parts["answers"] = py::bytes(reinterpret_cast<const char*>(asked.answers.data()),
+                               asked.answers.size());
+  parts["words"] = Text(host::StateWords(asked));
+  return parts;
+}
+
+// The statuses of the links: (code, name, words) each.
+std::vector<std::tuple<int32_t, std::string, std::string>> LinkStatuses() {
+  std::vector<std::tuple<int32_t, std::string, std::string>> rows;
+  for (const host::StatusWords& row : host::LinkStatusWords()) {
+    rows.emplace_back(row.code, row.name, row.words);
+  }
+  return rows;
+}
+
 // The logo's size from the sides given (each 1 or more) and the picture's own.
 std::pair<int32_t, int32_t> LogoSize(std::optional<int32_t> width, std::optional<int32_t> height,
                                      int32_t ownWidth, int32_t ownHeight) {
@@ -419,6 +486,11 @@ PYBIND11_MODULE(_native, module) {
   module.def("check_print_colors", &CheckPrintColors, py::arg("colors"), py::arg("given"),
              py::arg("option"));
   module.def("write_output", &WriteOutput, py::arg("path"), py::arg("bytes"), py::arg("name"));
+  module.def("send", &Send, py::arg("destination"), py::arg("stream"), py::arg("timeout"),
+             py::arg("baud"), py::arg("flow"), py::arg("check_status"));
+  module.def("printer_state", &PrinterState, py::arg("destination"), py::arg("timeout"),
+             py::arg("baud"), py::arg("flow"));
+  module.def("link_statuses", &LinkStatuses);
   module.def("logo_size", &LogoSize, py::arg("width"), py::arg("height"), py::arg("own_width"),
              py::arg("own_height"));
   module.def("check_pixels", &Source::CheckPixels, py::arg("width"), py::arg("height"),
