@@ -157,8 +157,7 @@ Failure LinkFailure(const Destination& destination, const LinkError& error,
                                           (partSent ? part : std::string())};
     case LinkFault::kClosed:
       return {link_status::kClosed,
-              subject + " closed the link while " + doing.substr(0, doing.find(' ')) + "ing" +
-                  detail + (partSent ? part : std::string())};
+              subject + " closed the link" + detail + (partSent ? part : std::string())};
     case LinkFault::kNoSuchLine:
       return {link_status::kNoLine, "cannot open " + subject + detail};
     case LinkFault::kSetting:
