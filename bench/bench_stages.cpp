@@ -184,6 +184,32 @@ BENCHMARK_CAPTURE(BM_Halftone, ordered_dither, Dither)
 BENCHMARK_CAPTURE(BM_Halftone, error_diffusion, dedovezir::ErrorDiffusion)
     ->Apply(bench::PictureSizes);
 
+// The error diffusion by each path this processor runs, side by side (the stage above takes
+// the widest).
+void BM_DiffusionPath(benchmark::State& state, dedovezir::DiffusionPath path) {
+  if (!dedovezir::DiffusionPathRuns(path)) {
+    state.SkipWithError("this path does not run here");
+    return;
+  }
+  const Picture& picture = bench::PictureFor(state);
+  Bytes destination(picture.rows.size());
+  for (auto _ : state) {
+    if (!dedovezir::ErrorDiffusionBy(path, picture.rows.data(), destination.data(),
+                                     picture.height, picture.width, picture.stride, nullptr)) {
+      state.SkipWithError("the halftone stage could not get its memory");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  bench::CountMegapixels(state);
+}
+BENCHMARK_CAPTURE(BM_DiffusionPath, row_by_row, dedovezir::DiffusionPath::kRowByRow)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_DiffusionPath, four_rows_128, dedovezir::DiffusionPath::kFourRows128)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_DiffusionPath, eight_rows_256, dedovezir::DiffusionPath::kEightRows256)
+    ->Apply(bench::PictureSizes);
+
 // --- Tone-keeping halftones -------------------------------------------------------------------
 
 // The photo-like picture's targets, top row first: its ink cover (one colour), or its points

@@ -1,5 +1,5 @@
 // The plain error diffusion, one row at a time, and the dispatch to the rows in flight
-// (error_diffusion_sse2.cpp) where the registers can carry them.
+// (error_diffusion_sse2.cpp, error_diffusion_avx2.cpp) where the registers can carry them.
 #include "halftone/error_diffusion.h"
 
 #include <cstddef>
@@ -109,8 +109,26 @@ void DiffuseRow(const Diffusion& d, int32_t y, const int16_t* last, const int16_
 }
 
 
+// The path an image of `width` pixels takes when `path` is asked for.
+DiffusionPath PathFor(DiffusionPath path, size_t width) {
+  if (path == DiffusionPath::kEightRows256) {
+#ifdef DEDOVEZIR_DIFFUSION_AVX2
+    if (width >= kNarrowestInFlight256) return path;
+#endif
+    path = DiffusionPath::kFourRows128;
+  }
+  if (path == DiffusionPath::kFourRows128) {
+#ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
+    if (width >= kNarrowestInFlight) return path;
+#endif
+    path = DiffusionPath::kRowByRow;
+  }
+  (void)width;
+  return path;
+}
+
 bool Diffuse(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
-             size_t stride, const uint8_t (*channelMaps)[256], bool rowsInFlight) {
+             size_t stride, const uint8_t (*channelMaps)[256], DiffusionPath asked) {
   uint8_t identity[3][256];
   if (channelMaps == nullptr) {
     for (int c = 0; c < 3; ++c) {
@@ -127,14 +145,18 @@ bool Diffuse(const uint8_t* source, uint8_t* destination, int32_t height, int32_
                     static_cast<size_t>((pixels + 3) & ~uint64_t{3}),
                     channelMaps,
                     BuildStepIndex()};
+  const DiffusionPath path = PathFor(asked, d.width);
+  // The plain rows and the four rows in flight keep six error rows, the eight rows ten.
+  const size_t rowCount = path == DiffusionPath::kEightRows256 ? kErrorRows : 6;
   const size_t entries = RowEntries(d.width);
-  static_assert(kErrorRows * 3 * sizeof(int16_t) == 36);
-  platform::OwnedBlock block = platform::OwnedBlock::Allocate(36 * (uint64_t{d.width} + 4));
+  static_assert(3 * sizeof(int16_t) == 6);
+  platform::OwnedBlock block =
+      platform::OwnedBlock::Allocate(6 * uint64_t{rowCount} * (uint64_t{d.width} + 4));
   if (!block) return false;
   uint8_t* memory = block.Lock();
   if (memory == nullptr) return false;
-  int16_t* rows[kErrorRows];
-  for (size_t r = 0; r < kErrorRows; ++r) {
+  int16_t* rows[kErrorRows] = {};
+  for (size_t r = 0; r < rowCount; ++r) {
     rows[r] = reinterpret_cast<int16_t*>(memory) + r * entries;
   }
 
@@ -147,28 +169,65 @@ bool Diffuse(const uint8_t* source, uint8_t* destination, int32_t height, int32_
     rows[1] = older;
   };
   int32_t y = 0;
-#ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
   // Rows in flight write their levels while the rows above still have pixels to read; from
   // the second set of rows on, every level byte lies below every unread source byte (the
   // level rows are a third as long as the pixel rows). The first set runs row by row, the
-  // sets after it in flight (a narrow image row by row throughout), and the rows left of
-  // the last whole set row by row.
-  if (rowsInFlight) {
-    for (; y < kRowsInFlight && y < height; ++y) diffuseRow(y);
-    y = DiffuseInFlight(d, y, rows);
-  }
-#else
-  (void)rowsInFlight;
+  // sets after it in flight, and the rows left of the last whole set row by row.
+  switch (path) {
+    case DiffusionPath::kEightRows256:
+#ifdef DEDOVEZIR_DIFFUSION_AVX2
+      for (; y < kRowsInFlight256 && y < height; ++y) diffuseRow(y);
+      y = DiffuseInFlight256(d, y, rows);
 #endif
+      break;
+    case DiffusionPath::kFourRows128:
+#ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
+      for (; y < kRowsInFlight && y < height; ++y) diffuseRow(y);
+      y = DiffuseInFlight(d, y, rows);
+#endif
+      break;
+    case DiffusionPath::kRowByRow:
+      break;
+  }
   for (; y < height; ++y) diffuseRow(y);
   return true;
 }
 
+DiffusionPath WidestPath() {
+  static const DiffusionPath widest = [] {
+    for (const DiffusionPath path : {DiffusionPath::kEightRows256, DiffusionPath::kFourRows128}) {
+      if (DiffusionPathRuns(path)) return path;
+    }
+    return DiffusionPath::kRowByRow;
+  }();
+  return widest;
+}
+
 }  // namespace
+
+bool DiffusionPathRuns(DiffusionPath path) {
+  switch (path) {
+    case DiffusionPath::kRowByRow:
+      return true;
+    case DiffusionPath::kFourRows128:
+#ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
+      return true;
+#else
+      return false;
+#endif
+    case DiffusionPath::kEightRows256:
+#ifdef DEDOVEZIR_DIFFUSION_AVX2
+      return Avx2Runs();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
 
 bool ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
                     size_t stride, const uint8_t (*channelMaps)[256]) {
-  return Diffuse(source, destination, height, width, stride, channelMaps, true);
+  return Diffuse(source, destination, height, width, stride, channelMaps, WidestPath());
 }
 
 bool ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
@@ -176,9 +235,11 @@ bool ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height,
   return ErrorDiffusion(source, destination, height, width, stride, nullptr);
 }
 
-bool ErrorDiffusionRowByRow(const uint8_t* source, uint8_t* destination, int32_t height,
-                            int32_t width, size_t stride, const uint8_t (*channelMaps)[256]) {
-  return Diffuse(source, destination, height, width, stride, channelMaps, false);
+bool ErrorDiffusionBy(DiffusionPath path, const uint8_t* source, uint8_t* destination,
+                      int32_t height, int32_t width, size_t stride,
+                      const uint8_t (*channelMaps)[256]) {
+  if (!DiffusionPathRuns(path)) return false;
+  return Diffuse(source, destination, height, width, stride, channelMaps, path);
 }
 
 }  // namespace dedovezir

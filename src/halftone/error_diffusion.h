@@ -14,10 +14,20 @@ namespace dedovezir {
 bool ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,
                     size_t stride, const uint8_t (*channelMaps)[256]);
 
-// The same levels with one row at a time, as built where the registers cannot carry rows in
-// flight (no SSE2, or WebAssembly).
-bool ErrorDiffusionRowByRow(const uint8_t* source, uint8_t* destination, int32_t height,
-                            int32_t width, size_t stride, const uint8_t (*channelMaps)[256]);
+// The ways to the same levels: one row at a time; four rows in flight in 128-bit registers
+// (SSE2); eight in 256-bit ones (AVX2, 64-bit x86 with a processor that has it). Each image
+// takes the widest that runs, and an image too narrow for a path the narrower one.
+enum class DiffusionPath { kRowByRow, kFourRows128, kEightRows256 };
+
+// Whether `path` is built in and the processor runs it.
+bool DiffusionPathRuns(DiffusionPath path);
+
+// ErrorDiffusion by `path` or, for an image too narrow for it, the narrower ones: for the
+// tests and benchmarks that hold the paths side by side. False, nothing written, where
+// `path` does not run.
+bool ErrorDiffusionBy(DiffusionPath path, const uint8_t* source, uint8_t* destination,
+                      int32_t height, int32_t width, size_t stride,
+                      const uint8_t (*channelMaps)[256]);
 
 // Without maps: every byte as it is.
 bool ErrorDiffusion(const uint8_t* source, uint8_t* destination, int32_t height, int32_t width,

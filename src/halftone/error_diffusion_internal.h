@@ -1,5 +1,6 @@
-// What the error diffusion's two paths share: the plain rows and the dispatch
-// (error_diffusion.cpp) and the rows in flight in SSE2 registers (error_diffusion_sse2.cpp).
+// What the error diffusion's paths share: the plain rows and the dispatch
+// (error_diffusion.cpp), the rows in flight in SSE2 registers (error_diffusion_sse2.cpp) and
+// in AVX2 registers (error_diffusion_avx2.cpp).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,13 @@
 // where SSE2 is only emulated) every row runs on its own.
 #if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
 #define DEDOVEZIR_DIFFUSION_WAVEFRONT 1
+#endif
+// 64-bit x86 builds also carry eight rows in flight in AVX2 registers, compiled for AVX2
+// function by function and taken only where the processor runs it. The 32-bit DLL keeps to
+// SSE2.
+#if defined(DEDOVEZIR_DIFFUSION_WAVEFRONT) && defined(__x86_64__) && \
+    !defined(__EMSCRIPTEN__) && (defined(__GNUC__) || defined(__clang__))
+#define DEDOVEZIR_DIFFUSION_AVX2 1
 #endif
 
 namespace dedovezir::diffusion {
@@ -63,9 +71,9 @@ struct Diffusion {
 // so they are never stored and the margins stay zero.
 inline size_t RowEntries(size_t width) { return 3 * (width + 4); }
 
-// The error rows of one diffusion, in one block: 36 x (width + 4) bytes, as many error rows
-// of 16-bit entries as fit.
-inline constexpr size_t kErrorRows = 6;
+// The most error rows a diffusion keeps (the rows in flight and the two before them), in one
+// block of 6 x (width + 4) bytes per row; the plain rows and the four rows in flight take 6.
+inline constexpr size_t kErrorRows = 10;
 
 // The weighted errors that the two rows before reach `count` pixels of a row with, the three
 // channels of each pixel side by side (pixel i, channel c at 3 i + c), times `Scale` plus
@@ -89,9 +97,11 @@ void SumEarlierRows(const int16_t* last, const int16_t* older, int16_t* out, siz
 
 #ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
 
-// How many rows DiffuseInFlight carries at once.
+// How many rows DiffuseInFlight carries at once, and the narrowest image it takes: below it
+// the rows in flight would take as many steps again as the later rows lag behind.
 inline constexpr int32_t kRowsInFlight = 4;
-static_assert(kErrorRows == kRowsInFlight + 2);
+inline constexpr size_t kNarrowestInFlight = 576;
+static_assert(kErrorRows >= kRowsInFlight + 2);
 
 // Rows from `firstRow` on, kRowsInFlight at a time, while a whole set of them is left. On
 // entry rows[1] holds the errors of row firstRow - 1 and rows[0] those of the row before; on
@@ -100,5 +110,21 @@ static_assert(kErrorRows == kRowsInFlight + 2);
 int32_t DiffuseInFlight(const Diffusion& d, int32_t firstRow, int16_t* (&rows)[kErrorRows]);
 
 #endif  // DEDOVEZIR_DIFFUSION_WAVEFRONT
+
+#ifdef DEDOVEZIR_DIFFUSION_AVX2
+
+// The same with eight rows in AVX2 registers, from the narrowest image below on: a step
+// of eight rows costs little more than one of four, so the lag's steps pay for themselves
+// at narrower images than the four rows' (1.6x the plain rows at 384 pixels). Rows rows[0]
+// .. rows[kRowsInFlight256 + 1] are used.
+inline constexpr int32_t kRowsInFlight256 = 8;
+inline constexpr size_t kNarrowestInFlight256 = 256;
+static_assert(kErrorRows >= kRowsInFlight256 + 2);
+int32_t DiffuseInFlight256(const Diffusion& d, int32_t firstRow, int16_t* (&rows)[kErrorRows]);
+
+// Whether the processor runs AVX2 (and the system keeps its registers).
+bool Avx2Runs();
+
+#endif  // DEDOVEZIR_DIFFUSION_AVX2
 
 }  // namespace dedovezir::diffusion

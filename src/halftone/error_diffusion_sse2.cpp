@@ -82,7 +82,7 @@ struct Wavefront {
   uint16_t levelPair[256];
   int32_t y0;  // the first row in flight
   // rows[0], rows[1]: the errors of rows y0 - 2 and y0 - 1; rows[2 + k]: row y0 + k.
-  int16_t* rows[kErrorRows];
+  int16_t* rows[kRowsInFlight + 2];
   StretchInputs inputs[2];  // the current stretch's and the next one's
   StretchOutputs outputs[kRowsInFlight];
   PairState state[kPairs];
@@ -300,22 +300,21 @@ void DiffuseRowsInFlight(Wavefront& f) {
 }  // namespace
 
 int32_t DiffuseInFlight(const Diffusion& d, int32_t firstRow, int16_t* (&rows)[kErrorRows]) {
-  // A narrow image: the rows in flight would take as many steps again as the later rows lag
-  // behind.
-  if (d.width < 4 * (kRowsInFlight - 1) * kLag) return firstRow;
+  static_assert(kNarrowestInFlight == 4 * (kRowsInFlight - 1) * kLag);
+  if (d.width < kNarrowestInFlight) return firstRow;
   Wavefront f;
   PrepareWavefront(f, d);
   int32_t y = firstRow;
   for (; y + kRowsInFlight <= d.height; y += kRowsInFlight) {
     f.y0 = y;
-    for (size_t r = 0; r < kErrorRows; ++r) f.rows[r] = rows[r];
+    for (int32_t r = 0; r < kRowsInFlight + 2; ++r) f.rows[r] = rows[r];
     DiffuseRowsInFlight(f);
     // The two rows written last become the rows before.
     int16_t* const oldest[2] = {rows[0], rows[1]};
-    rows[0] = rows[kErrorRows - 2];
-    rows[1] = rows[kErrorRows - 1];
-    rows[kErrorRows - 2] = oldest[0];
-    rows[kErrorRows - 1] = oldest[1];
+    rows[0] = rows[kRowsInFlight];
+    rows[1] = rows[kRowsInFlight + 1];
+    rows[kRowsInFlight] = oldest[0];
+    rows[kRowsInFlight + 1] = oldest[1];
   }
   return y;
 }

@@ -16,6 +16,18 @@ using test::PixelArea;
 using test::Rgb;
 using Rows = std::vector<std::vector<uint8_t>>;
 
+constexpr DiffusionPath kPaths[] = {DiffusionPath::kRowByRow, DiffusionPath::kFourRows128,
+                                    DiffusionPath::kEightRows256};
+
+const char* PathName(DiffusionPath path) {
+  switch (path) {
+    case DiffusionPath::kRowByRow: return "row by row";
+    case DiffusionPath::kFourRows128: return "four rows, 128-bit";
+    case DiffusionPath::kEightRows256: return "eight rows, 256-bit";
+  }
+  return "?";
+}
+
 Rows Diffuse(const PixelArea& source) {
   PixelArea destination = source;
   std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
@@ -202,12 +214,14 @@ TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
   struct Size {
     int32_t width, height;
   };
-  // Small ones, and ones wide and tall enough for rows in flight (from 576 pixels on): the
-  // first four rows alone, then sets of four, each row lagging behind the one above, with
-  // rows that end inside a stretch of 16 pixels or on its edge, and up to three rows left.
-  std::vector<Size> sizes = {{1, 1},    {1, 9},   {9, 1},   {2, 2},   {3, 7},   {4, 5},
-                             {6, 6},    {7, 3},   {45, 9},  {131, 6}, {575, 9}, {576, 8},
-                             {577, 11}, {591, 4}, {592, 5}, {621, 19}, {650, 13}};
+  // Small ones, and ones wide and tall enough for rows in flight (eight from 256 pixels on,
+  // four from 576): the first set of rows alone, then whole sets, each row lagging behind
+  // the one above, with rows that end inside a stretch of 16 pixels or on its edge, and up
+  // to a set less one left.
+  std::vector<Size> sizes = {{1, 1},    {1, 9},    {9, 1},    {2, 2},    {3, 7},   {4, 5},
+                             {6, 6},    {7, 3},    {45, 9},   {131, 6},  {255, 12}, {256, 16},
+                             {257, 9},  {271, 23}, {300, 26}, {575, 9},  {576, 8},  {577, 11},
+                             {591, 4},  {592, 5},  {621, 19}, {650, 13}};
   for (int i = 0; i < 10; ++i) {
     sizes.push_back({static_cast<int32_t>(1 + next() % 120), static_cast<int32_t>(1 + next() % 40)});
   }
@@ -233,10 +247,20 @@ TEST(ErrorDiffusionTest, GeneratedImagesMatchReferenceInPlaceAndApart) {
       ASSERT_TRUE(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
                                  area.stride));
       EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), expected);
-      PixelArea rowByRow = area;
-      ASSERT_TRUE(ErrorDiffusionRowByRow(rowByRow.data(), rowByRow.data(), area.height,
-                                         area.width, area.stride, nullptr));
-      EXPECT_EQ(LevelRows(rowByRow.bytes, area.width, area.height), expected);
+      // Each path that runs here, in place and apart.
+      for (const DiffusionPath path : kPaths) {
+        if (!DiffusionPathRuns(path)) continue;
+        SCOPED_TRACE(PathName(path));
+        PixelArea byPath = area;
+        ASSERT_TRUE(ErrorDiffusionBy(path, byPath.data(), byPath.data(), area.height,
+                                     area.width, area.stride, nullptr));
+        EXPECT_EQ(LevelRows(byPath.bytes, area.width, area.height), expected);
+        PixelArea apart = area;
+        std::fill(apart.bytes.begin(), apart.bytes.end(), 0);
+        ASSERT_TRUE(ErrorDiffusionBy(path, area.data(), apart.data(), area.height, area.width,
+                                     area.stride, nullptr));
+        EXPECT_EQ(LevelRows(apart.bytes, area.width, area.height), expected);
+      }
     }
   }
 }
@@ -248,8 +272,8 @@ TEST(ErrorDiffusionTest, ChannelMapsActAsMappingTheSourceFirst) {
     maps[1][v] = static_cast<uint8_t>(v * v / 255);
     maps[2][v] = static_cast<uint8_t>((v * 5) & 255);
   }
-  // Narrow (row by row) and wide (rows in flight).
-  for (const int32_t width : {23, 600}) {
+  // Narrow (row by row) and wide (four and eight rows in flight), by each path that runs.
+  for (const int32_t width : {23, 300, 600}) {
     SCOPED_TRACE(width);
     const PixelArea area = test::MakeArea(width, 11, [](int32_t x, int32_t y) {
       return Rgb{static_cast<uint8_t>(x * 11), static_cast<uint8_t>(y * 23),
@@ -262,11 +286,31 @@ TEST(ErrorDiffusionTest, ChannelMapsActAsMappingTheSourceFirst) {
         byte = maps[x % 3][byte];
       }
     }
-    PixelArea inPlace = area;
-    ASSERT_TRUE(ErrorDiffusion(inPlace.data(), inPlace.data(), area.height, area.width,
-                               area.stride, maps));
-    EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), ReferenceDiffusion(mapped));
+    const Rows expected = ReferenceDiffusion(mapped);
+    for (const DiffusionPath path : kPaths) {
+      if (!DiffusionPathRuns(path)) continue;
+      SCOPED_TRACE(PathName(path));
+      PixelArea inPlace = area;
+      ASSERT_TRUE(ErrorDiffusionBy(path, inPlace.data(), inPlace.data(), area.height,
+                                   area.width, area.stride, maps));
+      EXPECT_EQ(LevelRows(inPlace.bytes, area.width, area.height), expected);
+    }
   }
+}
+
+// The paths built in are the ones this processor runs: the 64-bit x86 build takes the
+// 256-bit rows exactly where the processor has AVX2, and never where it has not.
+TEST(ErrorDiffusionTest, PathsRunWhereBuiltAndSupported) {
+  EXPECT_TRUE(DiffusionPathRuns(DiffusionPath::kRowByRow));
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+  EXPECT_TRUE(DiffusionPathRuns(DiffusionPath::kFourRows128));
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  EXPECT_EQ(DiffusionPathRuns(DiffusionPath::kEightRows256),
+            static_cast<bool>(__builtin_cpu_supports("avx2")));
+#elif !defined(__x86_64__)
+  EXPECT_FALSE(DiffusionPathRuns(DiffusionPath::kEightRows256));
+#endif
 }
 
 TEST(ErrorDiffusionTest, WritesOnlyTheLevelBytes) {
