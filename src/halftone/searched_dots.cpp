@@ -209,17 +209,20 @@ struct Search {
 
 // The filtered error of a start, ink of each pixel less its target through the model's
 // autocorrelation (zero outside the picture), along x into a ring of kSide rows, then along
-// y: errorRow(y) gets C floats per pixel of row y (added to what it holds, zero).
+// y: errorRow(y) gets C floats per pixel of row y (added to what it holds, zero), for the rows
+// [first, end). Each row's sums are the same whichever range it is worked out in.
 template <int32_t C, int32_t K, class InkOf, class ErrorRow>
 void FilterStartError(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                      const float (&ink)[K][C], InkOf inkOf, ErrorRow errorRow, float* ring) {
+                      const float (&ink)[K][C], InkOf inkOf, ErrorRow errorRow, float* ring,
+                      int32_t first = 0, int32_t end = -1) {
+  if (end < 0) end = height;
   const size_t rowFloats = static_cast<size_t>(C) * static_cast<size_t>(width);
   // The ring's rows, then one row of errors with kReach pixels of zeros at either end.
   float* padded = ring + kSide * rowFloats;
   float* errors = padded + C * kReach;
   std::memset(padded, 0, sizeof(float) * C * (static_cast<size_t>(width) + 2 * kReach));
-  int32_t filteredRows = 0;
-  for (int32_t y = 0; y < height; ++y) {
+  int32_t filteredRows = first - kReach < 0 ? 0 : first - kReach;
+  for (int32_t y = first; y < end; ++y) {
     const int32_t needed = y + kReach < height ? y + kReach : height - 1;
     for (; filteredRows <= needed; ++filteredRows) {
       const int32_t r = filteredRows;
@@ -366,7 +369,6 @@ struct MonoSearch {
   size_t stride;   // width + 2 kReach, of both planes
   int8_t* sign;    // D: pixel (x, y) at sign + (y + kReach) stride + x + kReach
   float* error;    // S, at the same places
-  uint8_t* hint;   // one row of screening results
   int32_t blocksAcross, blocksDown;
   uint8_t* dirty;
   uint8_t* nextDirty;
@@ -376,7 +378,7 @@ struct MonoSearch {
   }
 
   // hint[x] for x in [from, to) of row y: whether any trial at the pixel gains.
-  void Screen(int32_t y, int32_t from, int32_t to) {
+  void Screen(int32_t y, int32_t from, int32_t to, uint8_t* hint) const {
     const size_t row = At(0, y);
     const float* s = error + row;
     const int8_t* d = sign + row;
@@ -457,8 +459,104 @@ struct MonoSearch {
   }
 };
 
+// A pass goes over bands of rows, first the even ones, then the odd ones. Bands of one
+// parity are more than twice a change's reach apart and hold whole blocks, so that none
+// reads or writes what another one does (filtered errors, dots, block marks): they may be
+// searched side by side, and the result is the same in any order.
+constexpr int32_t kBandRows = 4 * kBlock;
+static_assert(kBandRows > 2 * (kReach + 2) && kBandRows % kBlock == 0);
+
+// The start's filtered error is worked out in this many ranges of rows, each with a ring.
+constexpr int32_t kFilterRanges = 8;
+
+// The changes made in the band's rows, each pixel's trials as RefineMono says.
+int64_t SearchBand(MonoSearch& s, int32_t band, uint8_t* hint) {
+  int64_t changes = 0;
+  const int32_t first = band * kBandRows;
+  const int32_t end = first + kBandRows < s.height ? first + kBandRows : s.height;
+  for (int32_t y = first; y < end; ++y) {
+    const uint8_t* row = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
+    // Each run of dirty blocks is screened at once, then its candidates are visited.
+    for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
+      if (!row[bx]) continue;
+      int32_t runEnd = bx + 1;
+      while (runEnd < s.blocksAcross && row[runEnd]) ++runEnd;
+      const int32_t begin = bx * kBlock;
+      const int32_t stop = runEnd * kBlock < s.width ? runEnd * kBlock : s.width;
+      bx = runEnd;
+      s.Screen(y, begin, stop, hint);
+      for (int32_t x = begin; x < stop; ++x) {
+        // Eight hints at a time while none is set: most pixels have no trial worth making.
+        while (x + 8 <= stop) {
+          uint64_t eight;
+          std::memcpy(&eight, hint + x, sizeof eight);
+          if (eight != 0) break;
+          x += 8;
+        }
+        if (x >= stop) break;
+        if (!hint[x] || !s.Visit(x, y)) continue;
+        ++changes;
+        // The pixels after it that the change reaches are screened again.
+        const int32_t until = x + kReach + 2 < stop ? x + kReach + 2 : stop;
+        s.Screen(y, x + 1, until, hint);
+      }
+    }
+  }
+  return changes;
+}
+
+struct MonoJob {
+  MonoSearch* search;
+  const float* cover;
+  size_t coverStride;
+  const uint8_t* dots;
+  size_t dotStride;
+  float* rings;       // kFilterRanges rings of FilterFloats<1> floats
+  size_t ringFloats;
+  int32_t rangeRows;  // rows of each filter range
+  uint8_t* hints;     // a row of hints for every band
+  int64_t* changes;   // per band
+  int32_t parity;     // the bands searched: 2 i + parity
+};
+
+void FilterRange(void* context, int32_t index) {
+  MonoJob& job = *static_cast<MonoJob*>(context);
+  MonoSearch& s = *job.search;
+  const int32_t first = index * job.rangeRows;
+  if (first >= s.height) return;
+  const int32_t end = first + job.rangeRows < s.height ? first + job.rangeRows : s.height;
+  const float ink[2][1] = {{0.0f}, {1.0f}};
+  FilterStartError<1, 2>(
+      job.cover, job.coverStride, s.width, s.height, ink,
+      [&](int32_t x, int32_t y) {
+        return job.dots[static_cast<size_t>(y) * job.dotStride + static_cast<size_t>(x)] != 0 ? 1 : 0;
+      },
+      [&](int32_t y) { return s.error + s.At(0, y); },
+      job.rings + static_cast<size_t>(index) * job.ringFloats, first, end);
+  for (int32_t y = first; y < end; ++y) {
+    float* e = s.error + s.At(0, y);
+    const int8_t* d = s.sign + s.At(0, y);
+    for (int32_t x = 0; x < s.width; ++x) e[x] *= static_cast<float>(d[x]);
+  }
+}
+
+void SearchBandTask(void* context, int32_t index) {
+  MonoJob& job = *static_cast<MonoJob*>(context);
+  const int32_t band = 2 * index + job.parity;
+  job.changes[band] = SearchBand(*job.search, band,
+                                 job.hints + static_cast<size_t>(band) * static_cast<size_t>(job.search->width));
+}
+
+void RunAll(RunTasks run, int32_t count, void (*task)(void*, int32_t), void* context) {
+  if (run != nullptr) {
+    run(count, task, context);
+  } else {
+    for (int32_t i = 0; i < count; ++i) task(context, i);
+  }
+}
+
 bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t height,
-                uint8_t* dots, size_t dotStride) {
+                uint8_t* dots, size_t dotStride, RunTasks run) {
   if (width <= 0 || height <= 0) return true;
   MonoSearch s{};
   s.width = width;
@@ -466,20 +564,23 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
   s.stride = static_cast<size_t>(width) + 2 * kReach;
   s.blocksAcross = (width + kBlock - 1) / kBlock;
   s.blocksDown = (height + kBlock - 1) / kBlock;
+  const int32_t bands = (height + kBandRows - 1) / kBandRows;
   const uint64_t planePixels =
       static_cast<uint64_t>(s.stride) * (static_cast<uint64_t>(height) + 2 * kReach);
   const uint64_t blocks =
       static_cast<uint64_t>(s.blocksAcross) * static_cast<uint64_t>(s.blocksDown);
-  const uint64_t ringBytes = sizeof(float) * FilterFloats<1>(width);
+  const uint64_t ringFloats = FilterFloats<1>(width);
   uint64_t at = 0;
   const uint64_t signAt = at;
   at = AlignUp(at + planePixels);
   const uint64_t errorAt = at;
   at = AlignUp(at + sizeof(float) * planePixels);
   const uint64_t ringAt = at;
-  at = AlignUp(at + ringBytes);
+  at = AlignUp(at + sizeof(float) * ringFloats * kFilterRanges);
   const uint64_t hintAt = at;
-  at = AlignUp(at + static_cast<uint64_t>(width));
+  at = AlignUp(at + static_cast<uint64_t>(width) * static_cast<uint64_t>(bands));
+  const uint64_t changesAt = at;
+  at = AlignUp(at + sizeof(int64_t) * static_cast<uint64_t>(bands));
   const uint64_t dirtyAt = at;
   at = AlignUp(at + blocks);
   const uint64_t nextDirtyAt = at;
@@ -489,7 +590,6 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
   uint8_t* base = block.data();
   s.sign = reinterpret_cast<int8_t*>(base + signAt);
   s.error = reinterpret_cast<float*>(base + errorAt);
-  s.hint = base + hintAt;
   s.dirty = base + dirtyAt;
   s.nextDirty = base + nextDirtyAt;
   for (int32_t y = 0; y < height; ++y) {
@@ -497,16 +597,18 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
     int8_t* d = s.sign + s.At(0, y);
     for (int32_t x = 0; x < width; ++x) d[x] = static_cast<int8_t>(in[x] != 0 ? -1 : 1);
   }
-  const float ink[2][1] = {{0.0f}, {1.0f}};
-  FilterStartError<1, 2>(cover, coverStride, width, height, ink,
-                         [&](int32_t x, int32_t y) { return dots[static_cast<size_t>(y) * dotStride + static_cast<size_t>(x)] != 0 ? 1 : 0; },
-                         [&](int32_t y) { return s.error + s.At(0, y); },
-                         reinterpret_cast<float*>(base + ringAt));
-  for (int32_t y = 0; y < height; ++y) {
-    float* e = s.error + s.At(0, y);
-    const int8_t* d = s.sign + s.At(0, y);
-    for (int32_t x = 0; x < width; ++x) e[x] *= static_cast<float>(d[x]);
-  }
+  MonoJob job{};
+  job.search = &s;
+  job.cover = cover;
+  job.coverStride = coverStride;
+  job.dots = dots;
+  job.dotStride = dotStride;
+  job.rings = reinterpret_cast<float*>(base + ringAt);
+  job.ringFloats = static_cast<size_t>(ringFloats);
+  job.rangeRows = (height + kFilterRanges - 1) / kFilterRanges;
+  job.hints = base + hintAt;
+  job.changes = reinterpret_cast<int64_t*>(base + changesAt);
+  RunAll(run, kFilterRanges, FilterRange, &job);
 
   std::memset(s.nextDirty, 1, static_cast<size_t>(blocks));
   for (int32_t pass = 0; pass < kMaxPasses; ++pass) {
@@ -515,33 +617,10 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
     s.nextDirty = swap;
     std::memset(s.nextDirty, 0, static_cast<size_t>(blocks));
     int64_t changes = 0;
-    for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* row = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
-      // Each run of dirty blocks is screened at once, then its candidates are visited.
-      for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
-        if (!row[bx]) continue;
-        int32_t runEnd = bx + 1;
-        while (runEnd < s.blocksAcross && row[runEnd]) ++runEnd;
-        const int32_t begin = bx * kBlock;
-        const int32_t end = runEnd * kBlock < width ? runEnd * kBlock : width;
-        bx = runEnd;
-        s.Screen(y, begin, end);
-        for (int32_t x = begin; x < end; ++x) {
-          // Eight hints at a time while none is set: most pixels have no trial worth making.
-          while (x + 8 <= end) {
-            uint64_t eight;
-            std::memcpy(&eight, s.hint + x, sizeof eight);
-            if (eight != 0) break;
-            x += 8;
-          }
-          if (x >= end) break;
-          if (!s.hint[x] || !s.Visit(x, y)) continue;
-          ++changes;
-          // The pixels after it that the change reaches are screened again.
-          const int32_t until = x + kReach + 2 < end ? x + kReach + 2 : end;
-          s.Screen(y, x + 1, until);
-        }
-      }
+    for (int32_t parity = 0; parity < 2; ++parity) {
+      job.parity = parity;
+      RunAll(run, (bands - parity + 1) / 2, SearchBandTask, &job);
+      for (int32_t b = parity; b < bands; b += 2) changes += job.changes[b];
     }
     if (changes == 0) break;
   }
@@ -557,8 +636,8 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
 }  // namespace
 
 bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t height,
-                uint8_t* dots, size_t dotStride) {
-  return RefineMono(cover, coverStride, width, height, dots, dotStride);
+                uint8_t* dots, size_t dotStride, RunTasks run) {
+  return RefineMono(cover, coverStride, width, height, dots, dotStride, run);
 }
 
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,

@@ -89,7 +89,7 @@ void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t widt
 uint8_t BayerIndex(int32_t x, int32_t y) { return kBayer.at[y & 7][x & 7]; }
 
 bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t width,
-               int32_t height, uint8_t* dots, size_t dotStride) {
+               int32_t height, uint8_t* dots, size_t dotStride, RunTasks run) {
   if (width <= 0 || height <= 0) return true;
   switch (method) {
     case DotMethod::kThreshold:
@@ -110,7 +110,7 @@ bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t
     case DotMethod::kSearch:
       return DiffuseDots(DiffusionKernel::kFloydSteinberg, cover, coverStride, width, height,
                          dots, dotStride) &&
-             SearchDots(cover, coverStride, width, height, dots, dotStride);
+             SearchDots(cover, coverStride, width, height, dots, dotStride, run);
   }
   return false;
 }

@@ -23,6 +23,12 @@ enum class DotMethod : int32_t {
   kSearch,          // Floyd-Steinberg refined by direct binary search (halftone/searched_dots.h)
 };
 
+// Runs task(context, i) once for every i in [0, count), in any order, side by side if it
+// can: the tasks it is given share nothing they write. Null runs them one after another; the
+// result is the same bytes either way.
+using RunTasks = void (*)(int32_t count, void (*task)(void* context, int32_t index),
+                          void* context);
+
 struct InkPoints {
   float point[3][3];  // [0] paper, [1] first colour, [2] second colour; each three channels
 };
@@ -31,7 +37,7 @@ struct InkPoints {
 // nearer end) to dots[y x dotStride + x], 1 ink, 0 paper. False when the method's scratch
 // blocks cannot be had; the dots are then unspecified. True at once for an empty area.
 bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t width,
-               int32_t height, uint8_t* dots, size_t dotStride);
+               int32_t height, uint8_t* dots, size_t dotStride, RunTasks run = nullptr);
 
 // Two print colours: targets at targets + y x targetStride + 3 x, replaced by their nearest
 // mixes of the inks, to ink indices 0 .. 2 at inks + y x inkStride + x. Fails as PlaceDots.

@@ -8,6 +8,7 @@
 #include "halftone/ink_bitmap.h"
 #include "halftone/tone_dots.h"
 #include "host/status_words.h"
+#include "host/task_threads.h"
 #include "tone/area_resampler.h"
 #include "tone/grey_tone.h"
 #include "tone/ink_space.h"
@@ -31,6 +32,10 @@ std::optional<DotMethod> MethodOf(int32_t halftone) {
     default: return std::nullopt;
   }
 }
+
+// Pictures smaller than this take their stages in turn: starting threads for each step would
+// cost more than they save.
+constexpr uint64_t kThreadedPixels = uint64_t{1} << 20;
 
 Failure OutOfMemory() { return {Status::MemoryError, "not enough memory for the logo"}; }
 
@@ -116,7 +121,8 @@ Result<Output> MakeToneLogo(Source source, const LogoImgParam& param, const Tone
   const bool done =
       twoColours
           ? PlaceInks(*method, targets, targetStride, width, height, inks, placed, inkStride)
-          : PlaceDots(*method, targets, targetStride, width, height, placed, inkStride);
+          : PlaceDots(*method, targets, targetStride, width, height, placed, inkStride,
+                      pixelCount >= kThreadedPixels ? TaskThreads() : nullptr);
   if (!done) return OutOfMemory();
   targetBlock->Reset();
 

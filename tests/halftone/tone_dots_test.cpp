@@ -139,6 +139,38 @@ TEST(ToneDotsOrder, ErrorDiffusionIsSerpentine) {
   }
 }
 
+// The search's bands of rows give the same dots whichever order a runner takes them in, as
+// threads may: none of one parity sees another's changes. A smooth picture with noise, as
+// many changes reach across the bands' edges.
+void RunBackwards(int32_t count, void (*task)(void* context, int32_t index), void* context) {
+  for (int32_t i = count - 1; i >= 0; --i) task(context, i);
+}
+
+void RunOddFirst(int32_t count, void (*task)(void* context, int32_t index), void* context) {
+  for (int32_t i = 1; i < count; i += 2) task(context, i);
+  for (int32_t i = 0; i < count; i += 2) task(context, i);
+}
+
+TEST(ToneDotsOrder, SearchedBandsGiveTheSameDotsInAnyOrder) {
+  constexpr int32_t kWidth = 75;
+  constexpr int32_t kHeight = 230;  // bands of 32 rows: 7 full and a short one
+  test::Noise noise(11);
+  std::vector<float> cover(kWidth * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      cover[y * kWidth + x] = static_cast<float>(x + y) / (kWidth + kHeight) +
+                              static_cast<float>(noise.Byte()) / 2550.0f;
+    }
+  }
+  const std::vector<uint8_t> inTurn = Dots(DotMethod::kSearch, cover, kWidth, kHeight);
+  for (const RunTasks run : {RunBackwards, RunOddFirst}) {
+    std::vector<uint8_t> dots(cover.size(), 0xAA);
+    ASSERT_TRUE(PlaceDots(DotMethod::kSearch, cover.data(), kWidth, kWidth, kHeight,
+                          dots.data(), kWidth, run));
+    EXPECT_EQ(dots, inTurn);
+  }
+}
+
 TEST(ToneDotsOrder, BayerFollowsItsMatrix) {
   bool seen[64] = {};
   for (int32_t y = 0; y < 8; ++y) {

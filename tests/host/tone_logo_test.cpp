@@ -96,7 +96,7 @@ TEST(ToneLogo, EveryMethodGivesTheSameBytesEveryTime) {
       {19, 2, 60, 40, 0x134d0d659313b7c0ull},
       {20, 2, 60, 40, 0xd57a13c8b8c22c44ull},
       {21, 2, 60, 40, 0x591ac99abc47e522ull},
-      {21, 1, 131, 77, 0xd13aa406178dbd15ull},
+      {21, 1, 131, 77, 0xb79f1a1f4df0ba53ull},
       {18, 2, 131, 77, 0x6f425e3aeb5ede39ull},
   };
   for (const auto& c : cases) {
