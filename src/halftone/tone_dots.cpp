@@ -59,9 +59,9 @@ void BayerDots(const float* cover, size_t coverStride, int32_t width, int32_t he
 // apart alike; exactly the ink for a pixel of an ink's colour), the matrix the ink whose
 // share of the cumulative weights holds the threshold.
 void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
-             int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride) {
-  const InkTriangle triangle = MakeInkTriangle(points);
-  for (int32_t y = 0; y < height; ++y) {
+             int32_t first, int32_t end, const InkTriangle& triangle, uint8_t* inks,
+             size_t inkStride) {
+  for (int32_t y = first; y < end; ++y) {
     float* row = targets + static_cast<size_t>(y) * targetStride;
     uint8_t* out = inks + static_cast<size_t>(y) * inkStride;
     for (int32_t x = 0; x < width; ++x) {
@@ -82,6 +82,28 @@ void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t widt
       }
     }
   }
+}
+
+// The mixing of every pixel, in ranges of rows that a runner may take side by side.
+constexpr int32_t kMixRanges = 16;
+
+struct MixJob {
+  DotMethod method;
+  float* targets;
+  size_t targetStride;
+  int32_t width, height, rangeRows;
+  InkTriangle triangle;
+  uint8_t* inks;
+  size_t inkStride;
+};
+
+void MixRange(void* context, int32_t index) {
+  const MixJob& job = *static_cast<const MixJob*>(context);
+  const int32_t first = index * job.rangeRows;
+  if (first >= job.height) return;
+  const int32_t end = first + job.rangeRows < job.height ? first + job.rangeRows : job.height;
+  MixInks(job.method, job.targets, job.targetStride, job.width, first, end, job.triangle,
+          job.inks, job.inkStride);
 }
 
 }  // namespace
@@ -116,9 +138,16 @@ bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t
 }
 
 bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
-               int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride) {
+               int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride,
+               RunTasks run) {
   if (width <= 0 || height <= 0) return true;
-  MixInks(method, targets, targetStride, width, height, points, inks, inkStride);
+  MixJob job{method, targets, targetStride, width, height,
+             (height + kMixRanges - 1) / kMixRanges, MakeInkTriangle(points), inks, inkStride};
+  if (run != nullptr) {
+    run(kMixRanges, MixRange, &job);
+  } else {
+    for (int32_t i = 0; i < kMixRanges; ++i) MixRange(&job, i);
+  }
   switch (method) {
     case DotMethod::kThreshold:
     case DotMethod::kBayer:

@@ -42,7 +42,8 @@ bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t
 // Two print colours: targets at targets + y x targetStride + 3 x, replaced by their nearest
 // mixes of the inks, to ink indices 0 .. 2 at inks + y x inkStride + x. Fails as PlaceDots.
 bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
-               int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride);
+               int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride,
+               RunTasks run = nullptr);
 
 // The 8 x 8 Bayer index matrix, 0 .. 63, at [y mod 8][x mod 8].
 uint8_t BayerIndex(int32_t x, int32_t y);

@@ -53,6 +53,35 @@ struct Tables {
   InkSpace space;
 };
 
+// The targets of every pixel, in ranges of rows that a runner may take side by side.
+constexpr int32_t kTargetRanges = 16;
+
+struct TargetJob {
+  const Tables* tables;
+  const uint8_t* pixels;  // the rows bottom-up, `stride` apart
+  int32_t width, height, rangeRows;
+  size_t stride;
+  float* targets;  // top row first, `targetStride` apart
+  size_t targetStride;
+  bool twoColours;
+};
+
+void WriteTargetRange(void* context, int32_t index) {
+  const TargetJob& job = *static_cast<const TargetJob*>(context);
+  const int32_t first = index * job.rangeRows;  // picture rows, top first
+  if (first >= job.height) return;
+  const int32_t rows = first + job.rangeRows < job.height ? job.rangeRows : job.height - first;
+  const uint8_t* lowest = job.pixels + static_cast<size_t>(job.height - first - rows) * job.stride;
+  float* plane = job.targets + static_cast<size_t>(first) * job.targetStride;
+  if (job.twoColours) {
+    WriteInkPlane(job.tables->grey, job.tables->space, lowest, job.width, rows, job.stride,
+                  plane, job.targetStride);
+  } else {
+    WriteCoverPlane(job.tables->grey, lowest, job.width, rows, job.stride, plane,
+                    job.targetStride);
+  }
+}
+
 }  // namespace
 
 Result<Output> MakeToneLogo(Source source, const LogoImgParam& param, const ToneOptions& tone) {
@@ -100,16 +129,20 @@ Result<Output> MakeToneLogo(Source source, const LogoImgParam& param, const Tone
   if (!targetBlock) return OutOfMemory();
   float* targets = reinterpret_cast<float*>(targetBlock->data());
   const size_t targetStride = static_cast<size_t>(channels) * static_cast<size_t>(width);
+  const RunTasks run = pixelCount >= kThreadedPixels ? TaskThreads() : nullptr;
   InkPoints inks{};
+  if (twoColours) BuildInkSpace(tables.space);
+  TargetJob targetJob{&tables, pixels, width, height, (height + kTargetRanges - 1) / kTargetRanges,
+                      stride, targets, targetStride, twoColours};
+  if (run != nullptr) {
+    run(kTargetRanges, WriteTargetRange, &targetJob);
+  } else {
+    for (int32_t i = 0; i < kTargetRanges; ++i) WriteTargetRange(&targetJob, i);
+  }
   if (twoColours) {
-    BuildInkSpace(tables.space);
-    WriteInkPlane(tables.grey, tables.space, pixels, width, height, stride, targets,
-                  targetStride);
     InkColourPoint(tables.grey, tables.space, 0xFFFFFF, inks.point[0]);
     InkColourPoint(tables.grey, tables.space, PrintedColour(param.colors[0]), inks.point[1]);
     InkColourPoint(tables.grey, tables.space, PrintedColour(param.colors[1]), inks.point[2]);
-  } else {
-    WriteCoverPlane(tables.grey, pixels, width, height, stride, targets, targetStride);
   }
   image.Reset();
   tablesBlock->Reset();
@@ -120,9 +153,9 @@ Result<Output> MakeToneLogo(Source source, const LogoImgParam& param, const Tone
   const size_t inkStride = static_cast<size_t>(width);
   const bool done =
       twoColours
-          ? PlaceInks(*method, targets, targetStride, width, height, inks, placed, inkStride)
-          : PlaceDots(*method, targets, targetStride, width, height, placed, inkStride,
-                      pixelCount >= kThreadedPixels ? TaskThreads() : nullptr);
+          ? PlaceInks(*method, targets, targetStride, width, height, inks, placed, inkStride,
+                      run)
+          : PlaceDots(*method, targets, targetStride, width, height, placed, inkStride, run);
   if (!done) return OutOfMemory();
   targetBlock->Reset();
 
