@@ -53,7 +53,7 @@ FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 PHOTOS = ("camera", "astronaut", "coffee", "chelsea", "rocket")
 SAMPLE_LOGOS = ("logo", "page")
 TIME_SIZES = ((576, 360), (3400, 3400))
-LINEAR_LIGHT_METHOD = "dbs"         # also shown with the linear-light tone setting
+LINEAR_LIGHT_METHODS = ("floyd-steinberg", "dbs")   # also shown in linear light
 LINEAR_LIGHT_GAMMA = 220
 
 
@@ -339,20 +339,25 @@ def our_tools(logoimg: str, python_dir: str, probe: Picture) -> Tuple[List[Tool]
             tools.append(Tool("ours", name, 2, converter(name, 2), timer(name, 2)))
         else:
             one_colour_only.append(name)
-    # The best method in linear light too, where the build's logoimg has the gamma setting.
-    if LINEAR_LIGHT_METHOD in names and re.search(r"--gamma\b", help_text):
+    # The best methods in linear light too, where the build's logoimg has the gamma setting:
+    # the tone that the dL* and Delta E scores see.
+    if re.search(r"--gamma\b", help_text):
         with open(probe.paths["bmp"], "rb") as f:
             probe_bytes = f.read()
-        try:
-            dedovezir.logo(probe_bytes, halftone=LINEAR_LIGHT_METHOD, gamma=LINEAR_LIGHT_GAMMA)
-            linear_timer = timer(LINEAR_LIGHT_METHOD, 1, gamma=LINEAR_LIGHT_GAMMA)
-        except TypeError:
-            linear_timer = None
-        tools.append(Tool("ours", f"{LINEAR_LIGHT_METHOD} --gamma {LINEAR_LIGHT_GAMMA}", 1,
-                          converter(LINEAR_LIGHT_METHOD, 1,
-                                    ["--gamma", str(LINEAR_LIGHT_GAMMA)]), linear_timer))
+        for name in (n for n in LINEAR_LIGHT_METHODS if n in names):
+            for colours in (1, 2):
+                if colours == 2 and name in one_colour_only:
+                    continue
+                try:
+                    dedovezir.logo(probe_bytes, halftone=name, gamma=LINEAR_LIGHT_GAMMA)
+                    linear_timer = timer(name, colours, gamma=LINEAR_LIGHT_GAMMA)
+                except TypeError:   # a Python module without the gamma setting
+                    linear_timer = None
+                tools.append(Tool("ours", f"{name} --gamma {LINEAR_LIGHT_GAMMA}", colours,
+                                  converter(name, colours, ["--gamma", str(LINEAR_LIGHT_GAMMA)]),
+                                  linear_timer))
     else:
-        log(f"note: {logoimg} logo has no --gamma: no linear-light row")
+        log(f"note: {logoimg} logo has no --gamma: no linear-light rows")
     return tools, one_colour_only
 
 

@@ -259,10 +259,20 @@ uint64_t FilterFloats(int32_t width) {
   return static_cast<uint64_t>(C) * (static_cast<uint64_t>(width) * (kSide + 1) + 2 * kReach);
 }
 
+// A pass goes over bands of rows, first the even ones, then the odd ones. Bands of one
+// parity are more than twice a change's reach apart and hold whole blocks, so that none
+// reads or writes what another one does (filtered errors, dots, block marks): they may be
+// searched side by side, and the result is the same in any order.
+constexpr int32_t kBandRows = 4 * kBlock;
+static_assert(kBandRows > 2 * (kReach + 2) && kBandRows % kBlock == 0);
+
+// The start's filtered error is worked out in this many ranges of rows, each with a ring.
+constexpr int32_t kFilterRanges = 8;
+
 // Scratch of one search: the index plane with a margin of kOutside, the filtered error with
 // a margin of kReach, one ring of kSide rows for its first filtering, and two block maps.
 struct Layout {
-  uint64_t index, error, ring, dirty, nextDirty, total;
+  uint64_t index, error, ring, changes, dirty, nextDirty, total;
 };
 
 uint64_t AlignUp(uint64_t n) { return (n + 63) & ~uint64_t{63}; }
@@ -279,7 +289,9 @@ Layout LayoutFor(int32_t width, int32_t height, int32_t blocksAcross, int32_t bl
   l.error = at;
   at = AlignUp(at + sizeof(float) * C * (w + 2 * kReach) * (h + 2 * kReach));
   l.ring = at;
-  at = AlignUp(at + sizeof(float) * FilterFloats<C>(width));
+  at = AlignUp(at + sizeof(float) * FilterFloats<C>(width) * kFilterRanges);
+  l.changes = at;
+  at = AlignUp(at + sizeof(int64_t) * ((h + kBandRows - 1) / kBandRows));
   l.dirty = at;
   at = AlignUp(at + blocks);
   l.nextDirty = at;
@@ -288,9 +300,64 @@ Layout LayoutFor(int32_t width, int32_t height, int32_t blocksAcross, int32_t bl
   return l;
 }
 
+void RunAll(RunTasks run, int32_t count, void (*task)(void*, int32_t), void* context) {
+  if (run != nullptr) {
+    run(count, task, context);
+  } else {
+    for (int32_t i = 0; i < count; ++i) task(context, i);
+  }
+}
+
+template <int32_t C, int32_t K>
+struct RefineJob {
+  Search<C, K>* search;
+  const float* targets;
+  size_t targetStride;
+  const float (*ink)[C];
+  float* rings;
+  size_t ringFloats;
+  int32_t rangeRows;
+  int64_t* changes;
+  int32_t parity;
+
+  static void FilterRange(void* context, int32_t index) {
+    RefineJob& job = *static_cast<RefineJob*>(context);
+    Search<C, K>& s = *job.search;
+    const int32_t first = index * job.rangeRows;
+    if (first >= s.height) return;
+    const int32_t end = first + job.rangeRows < s.height ? first + job.rangeRows : s.height;
+    float ink[K][C];
+    for (int32_t k = 0; k < K; ++k) {
+      for (int32_t c = 0; c < C; ++c) ink[k][c] = job.ink[k][c];
+    }
+    FilterStartError<C, K>(job.targets, job.targetStride, s.width, s.height, ink,
+                           [&](int32_t x, int32_t y) { return *s.IndexAt(x, y); },
+                           [&](int32_t y) { return s.ErrorAt(0, y); },
+                           job.rings + static_cast<size_t>(index) * job.ringFloats, first, end);
+  }
+
+  static void SearchBand(void* context, int32_t index) {
+    RefineJob& job = *static_cast<RefineJob*>(context);
+    Search<C, K>& s = *job.search;
+    const int32_t band = 2 * index + job.parity;
+    const int32_t first = band * kBandRows;
+    const int32_t end = first + kBandRows < s.height ? first + kBandRows : s.height;
+    int64_t changes = 0;
+    for (int32_t y = first; y < end; ++y) {
+      const uint8_t* blocks = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
+      for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
+        if (!blocks[bx]) continue;
+        const int32_t stop = (bx + 1) * kBlock < s.width ? (bx + 1) * kBlock : s.width;
+        for (int32_t x = bx * kBlock; x < stop; ++x) changes += s.Visit(x, y) ? 1 : 0;
+      }
+    }
+    job.changes[band] = changes;
+  }
+};
+
 template <int32_t C, int32_t K>
 bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t height,
-            const float (&ink)[K][C], uint8_t* out, size_t outStride) {
+            const float (&ink)[K][C], uint8_t* out, size_t outStride, RunTasks run) {
   if (width <= 0 || height <= 0) return true;
   Search<C, K> s{};
   for (int32_t k = 0; k < K; ++k) {
@@ -311,16 +378,19 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
   s.error = reinterpret_cast<float*>(base + layout.error);
   s.dirty = base + layout.dirty;
   s.nextDirty = base + layout.nextDirty;
-  float* ring = reinterpret_cast<float*>(base + layout.ring);
 
   std::memset(s.index, kOutside, layout.error - layout.index);
   for (int32_t y = 0; y < height; ++y) {
     std::memcpy(s.IndexAt(0, y), out + static_cast<size_t>(y) * outStride, static_cast<size_t>(width));
   }
 
-  FilterStartError<C, K>(targets, targetStride, width, height, ink,
-                         [&](int32_t x, int32_t y) { return *s.IndexAt(x, y); },
-                         [&](int32_t y) { return s.ErrorAt(0, y); }, ring);
+  using Job = RefineJob<C, K>;
+  const int32_t bands = (height + kBandRows - 1) / kBandRows;
+  Job job{&s, targets, targetStride, ink,
+          reinterpret_cast<float*>(base + layout.ring), static_cast<size_t>(FilterFloats<C>(width)),
+          (height + kFilterRanges - 1) / kFilterRanges,
+          reinterpret_cast<int64_t*>(base + layout.changes), 0};
+  RunAll(run, kFilterRanges, Job::FilterRange, &job);
 
   std::memset(s.nextDirty, 1, static_cast<size_t>(s.blocksAcross) * static_cast<size_t>(s.blocksDown));
   for (int32_t pass = 0; pass < kMaxPasses; ++pass) {
@@ -329,13 +399,10 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
     s.nextDirty = swap;
     std::memset(s.nextDirty, 0, static_cast<size_t>(s.blocksAcross) * static_cast<size_t>(s.blocksDown));
     int64_t changes = 0;
-    for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* blocks = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
-      for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
-        if (!blocks[bx]) continue;
-        const int32_t end = (bx + 1) * kBlock < width ? (bx + 1) * kBlock : width;
-        for (int32_t x = bx * kBlock; x < end; ++x) changes += s.Visit(x, y) ? 1 : 0;
-      }
+    for (int32_t parity = 0; parity < 2; ++parity) {
+      job.parity = parity;
+      RunAll(run, (bands - parity + 1) / 2, Job::SearchBand, &job);
+      for (int32_t b = parity; b < bands; b += 2) changes += job.changes[b];
     }
     if (changes == 0) break;
   }
@@ -459,16 +526,6 @@ struct MonoSearch {
   }
 };
 
-// A pass goes over bands of rows, first the even ones, then the odd ones. Bands of one
-// parity are more than twice a change's reach apart and hold whole blocks, so that none
-// reads or writes what another one does (filtered errors, dots, block marks): they may be
-// searched side by side, and the result is the same in any order.
-constexpr int32_t kBandRows = 4 * kBlock;
-static_assert(kBandRows > 2 * (kReach + 2) && kBandRows % kBlock == 0);
-
-// The start's filtered error is worked out in this many ranges of rows, each with a ring.
-constexpr int32_t kFilterRanges = 8;
-
 // The changes made in the band's rows, each pixel's trials as RefineMono says.
 int64_t SearchBand(MonoSearch& s, int32_t band, uint8_t* hint) {
   int64_t changes = 0;
@@ -545,14 +602,6 @@ void SearchBandTask(void* context, int32_t index) {
   const int32_t band = 2 * index + job.parity;
   job.changes[band] = SearchBand(*job.search, band,
                                  job.hints + static_cast<size_t>(band) * static_cast<size_t>(job.search->width));
-}
-
-void RunAll(RunTasks run, int32_t count, void (*task)(void*, int32_t), void* context) {
-  if (run != nullptr) {
-    run(count, task, context);
-  } else {
-    for (int32_t i = 0; i < count; ++i) task(context, i);
-  }
 }
 
 bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t height,
@@ -641,12 +690,12 @@ bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t h
 }
 
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                const InkPoints& points, uint8_t* inks, size_t inkStride) {
+                const InkPoints& points, uint8_t* inks, size_t inkStride, RunTasks run) {
   float ink[3][3];
   for (int32_t k = 0; k < 3; ++k) {
     for (int32_t c = 0; c < 3; ++c) ink[k][c] = points.point[k][c];
   }
-  return Refine<3, 3>(targets, targetStride, width, height, ink, inks, inkStride);
+  return Refine<3, 3>(targets, targetStride, width, height, ink, inks, inkStride, run);
 }
 
 }  // namespace dedovezir

@@ -1,6 +1,6 @@
 // Direct binary search: refines a halftone so that, seen through a model of the eye (a
 // Gaussian of kModelSigma dots), it comes as close to its targets as it can. Pixel by pixel in
-// raster order (for one colour within bands of rows, the even bands first, then the odd ones,
+// raster order (within bands of rows, the even bands first, then the odd ones,
 // each band on its own and so possibly side by side), of the changes of its ink and the
 // swaps of its ink with one of its eight neighbours, the one that lowers the squared error of
 // the filtered difference the most is made; passes follow until one changes nothing or
@@ -28,12 +28,12 @@ inline constexpr int32_t kMaxPasses = 8;
 
 // One print colour: `dots` holds the start (0 paper, 1 ink) and gets the result. False, the
 // dots as they started, when the scratch blocks cannot be had.
-// `run` may take the bands of rows of a pass side by side (tone_dots.h).
+// `run` may take the bands of rows of a pass side by side (tone_dots.h), in both.
 bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t height,
                 uint8_t* dots, size_t dotStride, RunTasks run = nullptr);
 
 // Two print colours: targets already mixes of the inks; `inks` holds the start.
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                const InkPoints& points, uint8_t* inks, size_t inkStride);
+                const InkPoints& points, uint8_t* inks, size_t inkStride, RunTasks run = nullptr);
 
 }  // namespace dedovezir

@@ -164,7 +164,7 @@ bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t wi
     case DotMethod::kSearch:
       return DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, targetStride, width, height,
                          points, inks, inkStride) &&
-             SearchInks(targets, targetStride, width, height, points, inks, inkStride);
+             SearchInks(targets, targetStride, width, height, points, inks, inkStride, run);
   }
   return false;
 }

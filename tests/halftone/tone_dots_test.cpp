@@ -244,6 +244,33 @@ TEST(ToneInks, PureAreasTakeTheirOwnInk) {
   }
 }
 
+// The two-colour search's bands, too, give the same inks in any order (and so on threads):
+// a picture from red through greys to blue with noise.
+TEST(ToneInks, SearchedBandsGiveTheSameInksInAnyOrder) {
+  constexpr int32_t kWidth = 41;
+  constexpr int32_t kHeight = 140;
+  const InkWorld world(0x000000, 0x0000FF);
+  test::Noise noise(3);
+  std::vector<uint32_t> colours(kWidth * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t red = static_cast<uint32_t>(255 * (kHeight - y) / kHeight);
+      const uint32_t grey = static_cast<uint32_t>(4 * x + noise.Byte() / 8);
+      colours[y * kWidth + x] = red | (grey << 8) | ((grey + static_cast<uint32_t>(y)) / 2 << 16);
+    }
+  }
+  const auto inksBy = [&](RunTasks run) {
+    std::vector<float> targets = world.Targets(colours);
+    std::vector<uint8_t> inks(colours.size(), 0xAA);
+    EXPECT_TRUE(PlaceInks(DotMethod::kSearch, targets.data(), 3 * kWidth, kWidth, kHeight,
+                          world.inks, inks.data(), kWidth, run));
+    return inks;
+  };
+  const std::vector<uint8_t> inTurn = inksBy(nullptr);
+  EXPECT_EQ(inksBy(RunBackwards), inTurn);
+  EXPECT_EQ(inksBy(RunOddFirst), inTurn);
+}
+
 // A light red prints mostly red with paper, a dark grey mostly black with paper, and no area
 // takes the ink of the other.
 TEST(ToneInks, ColoursMixTheNearerInk) {
