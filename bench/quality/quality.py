@@ -898,6 +898,7 @@ def main() -> int:
                    f"mean colour.",
         "ours": "ours: `logoimg logo --width 576 --halftone NAME` with `--colors black,red` "
                 "for two colours, on the 24-bit BMP, for every method of the library's table"
+                " (and floyd-steinberg and dbs with `--gamma 220`, timed with `gamma=220`)"
                 + (f" (one colour only: {', '.join(one_colour_only)})" if one_colour_only
                    else "") + "; timed in process through the Python module "
                 "(`dedovezir.logo(bmp_bytes, halftone=NAME, colors=...)`: the BMP file's bytes "
