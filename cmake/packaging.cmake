@@ -31,7 +31,7 @@ if(WIN32)
   install(FILES ${DEDOVEZIR_DOCS} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION .
           COMPONENT Documentation)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/api.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/windows.md
-                ${CMAKE_CURRENT_SOURCE_DIR}/docs/c-api.md
+                ${CMAKE_CURRENT_SOURCE_DIR}/docs/c-api.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/dotnet.md
           DESTINATION docs COMPONENT Documentation)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/images DESTINATION docs
           COMPONENT Documentation)

@@ -33,6 +33,29 @@ else()
   install(TARGETS dedovezir_print
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT PrintRuntime
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/src/print_api/DEDOVEZIR_PRINT.def
+  install(FILES ${DEDOVEZIR_PRINT_DEFINITION}
           DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endif()
+
+# The .NET binding travels in the zip: its sources and example (docs/dotnet.md), and the
+# assembly itself where Mono's C# compiler is found.
+if(WIN32)
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/bindings/dotnet/Dedovezir
+                    ${CMAKE_CURRENT_SOURCE_DIR}/bindings/dotnet/example
+          DESTINATION dotnet COMPONENT Development)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/bindings/dotnet/Dedovezir/Dedovezir.Print.dll.config
+          DESTINATION dotnet COMPONENT Development)
+  find_program(DEDOVEZIR_MCS mcs)
+  if(DEDOVEZIR_MCS)
+    file(GLOB DEDOVEZIR_DOTNET_SOURCES CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/bindings/dotnet/Dedovezir/*.cs)
+    set(DEDOVEZIR_DOTNET_ASSEMBLY ${CMAKE_CURRENT_BINARY_DIR}/dotnet/Dedovezir.Print.dll)
+    add_custom_command(OUTPUT ${DEDOVEZIR_DOTNET_ASSEMBLY}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/dotnet
+      COMMAND ${DEDOVEZIR_MCS} -target:library -warnaserror -out:${DEDOVEZIR_DOTNET_ASSEMBLY}
+              ${DEDOVEZIR_DOTNET_SOURCES}
+      DEPENDS ${DEDOVEZIR_DOTNET_SOURCES} VERBATIM)
+    add_custom_target(dedovezir_dotnet ALL DEPENDS ${DEDOVEZIR_DOTNET_ASSEMBLY})
+    install(FILES ${DEDOVEZIR_DOTNET_ASSEMBLY} DESTINATION dotnet COMPONENT Development)
+  endif()
 endif()

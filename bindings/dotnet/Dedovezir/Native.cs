@@ -15,7 +15,7 @@ namespace Dedovezir
     internal static class Native
     {
         // DEDOVEZIR_PRINT.dll on Windows; Mono maps the name to libdedovezir-print.so.1
-        // elsewhere (Dedovezir.dll.config).
+        // elsewhere (Dedovezir.Print.dll.config).
         internal const string Library = "DEDOVEZIR_PRINT";
 
         [StructLayout(LayoutKind.Sequential)]
