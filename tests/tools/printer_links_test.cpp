@@ -5,7 +5,10 @@
 // destinations and options before anything is converted.
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#include <winspool.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,6 +17,8 @@
 #endif
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -401,6 +406,59 @@ TEST_F(PrinterLinksTest, AMissingSerialLineOrPrintQueueIsSaidSo) {
   const Outcome refused = RunTool(logoimg::RunNvPrint, {"tcp://127.0.0.1:1"});
   EXPECT_EQ(refused.exit, 61) << refused.err;
 }
+
+#if defined(_WIN32)
+// Wine's spooler hands a queue's raw documents to a port that is a Unix path: a queue added
+// there for the test shows the stream leaving by printer:NAME as it is. On Windows itself no
+// queue is added to the machine, and the test is skipped.
+TEST_F(PrinterLinksTest, UnderWineAQueueTakesTheStreamAsItIs) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto unixName =
+      reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+  if (unixName == nullptr) GTEST_SKIP() << "not under Wine";
+  const std::wstring file = std::filesystem::absolute("queue.bin").wstring();
+  char* port = unixName(file.c_str());
+  ASSERT_NE(port, nullptr);
+  const std::wstring portName(port, port + std::strlen(port));
+  HeapFree(GetProcessHeap(), 0, port);
+
+  wchar_t driverName[] = L"Wine PostScript Driver";
+  wchar_t driverFile[] = L"wineps.drv";
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = driverName;
+  driver.pDriverPath = driver.pDataFile = driver.pConfigFile = driverFile;
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver),
+                                  APD_COPY_NEW_FILES));
+  wchar_t queueName[] = L"DEDOVEZIR Test Queue";
+  wchar_t processor[] = L"WinPrint";
+  wchar_t raw[] = L"RAW";
+  std::wstring portText = portName;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = queueName;
+  info.pPortName = portText.data();
+  info.pDriverName = driverName;
+  info.pPrintProcessor = processor;
+  info.pDatatype = raw;
+  const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+
+  const Bytes expected = FileOutput(logoimg::RunLogo,
+                                    {"--width", "40", "--printer", "escpos-raster", "shop.bmp"});
+  const Outcome run = RunTool(logoimg::RunLogo, {"--width", "40", "--printer", "escpos-raster",
+                                                 "shop.bmp", "printer:DEDOVEZIR Test Queue"});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  std::optional<Bytes> received;
+  for (int i = 0; i < 300 && (!received || received->size() < expected.size()); ++i) {
+    Sleep(10);
+    received = ReadFileBytes("queue.bin");
+  }
+  EXPECT_EQ(received, expected);
+  DeletePrinter(added);
+  ClosePrinter(added);
+}
+#endif
 
 }  // namespace
 }  // namespace dedovezir::test

@@ -74,7 +74,8 @@ std::string DestinationHelp(size_t labelWidth, bool asks) {
       2, labelWidth);
   help += HelpItem("--timeout S",
                    "the longest wait, in seconds, for a connection, for the printer to take "
-                   "more of the stream, or for its answer (default " +
+                   "more of the stream, or for its answer, on tcp:// and serial lines (a "
+                   "device or FIFO is written as the system lets it; default " +
                        std::to_string(host::kDefaultLinkTimeoutMs / 1000) + ")",
                    2, labelWidth);
   help += HelpItem("--baud N",
