@@ -3,6 +3,7 @@
 // controlling terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -80,7 +81,12 @@ class SerialLine final : public ByteLink {
   explicit SerialLine(int fd) : fd_(fd) {}
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
-  ~SerialLine() override { ::close(fd_); }
+  // After a failure the bytes still queued are dropped, so that closing does not wait for a
+  // printer that holds the line (the system would wait up to its closing time).
+  ~SerialLine() override {
+    if (failed_) ::tcflush(fd_, TCOFLUSH);
+    ::close(fd_);
+  }
 
   bool Write(std::span<const uint8_t> bytes, Deadline deadline, LinkError& error) override {
     size_t done = 0;
@@ -93,10 +99,14 @@ class SerialLine final : public ByteLink {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
         error = SystemError(errno == EIO ? LinkFault::kClosed : LinkFault::kFailed);
+        failed_ = true;
         return false;
       }
       // A printer that holds the line (CTS low, XOFF) is waited for until the deadline.
-      if (!WaitFor(fd_, POLLOUT, deadline, error)) return false;
+      if (!WaitFor(fd_, POLLOUT, deadline, error)) {
+        failed_ = true;
+        return false;
+      }
     }
     return true;
   }
@@ -114,10 +124,30 @@ class SerialLine final : public ByteLink {
     }
   }
 
-  bool Finish(Deadline, LinkError&) override { return true; }
+  // The stream has left when the line's output queue is empty; a printer that holds the line
+  // past the deadline has not taken it all.
+  bool Finish(Deadline deadline, LinkError& error) override {
+#if defined(TIOCOUTQ)
+    for (;;) {
+      int queued = 0;
+      if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+      if (RemainingMs(deadline) == 0) {
+        error = {LinkFault::kTimedOut, ""};
+        failed_ = true;
+        return false;
+      }
+      ::poll(nullptr, 0, 5);
+    }
+#else
+    (void)deadline;
+    (void)error;
+    return true;
+#endif
+  }
 
  private:
   int fd_;
+  bool failed_ = false;
 };
 
 }  // namespace

@@ -251,11 +251,12 @@ TEST_F(PrinterLinksTest, BadDestinationsAndLinkOptionsAreRefusedBeforeAnythingIs
 // answers status requests, on a thread of its own, as a printer works beside the sender.
 class SerialPrinter {
  public:
-  explicit SerialPrinter(Bytes answers = {}) : answers_(std::move(answers)) {
+  // A printer that `reads` takes what arrives; one that does not holds the line.
+  explicit SerialPrinter(Bytes answers = {}, bool reads = true) : answers_(std::move(answers)) {
     char name[256] = {};
     if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
     name_ = name;
-    thread_ = std::thread([this] { Serve(); });
+    if (reads) thread_ = std::thread([this] { Serve(); });
   }
   ~SerialPrinter() {
     stop_ = true;
@@ -361,6 +362,15 @@ TEST_F(PrinterLinksTest, ASerialPrinterIsAskedForItsStatus) {
   EXPECT_NE(none.err.find("the serial line " + silent.name() + " did not answer"),
             std::string::npos)
       << none.err;
+}
+
+TEST_F(PrinterLinksTest, ASerialPrinterThatHoldsTheLineTimesOut) {
+  SerialPrinter held({}, false);
+  const Outcome run = RunTool(logoimg::RunLogo, With({"--timeout", "0.5"}, With(kBigStream, {
+                                                    "--height", "3000", held.name()})));
+  EXPECT_EQ(run.exit, 63) << run.err;
+  EXPECT_NE(run.err.find("did not take the stream within 0.5 s"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("part of the stream may have reached the printer"), std::string::npos);
 }
 
 TEST_F(PrinterLinksTest, ASerialLineRefusesWhatItCannotDo) {
