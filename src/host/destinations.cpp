@@ -192,6 +192,11 @@ const char* OpenDoing(const Destination& destination) {
 }
 
 Result<PrinterState> Ask(const Destination& destination, platform::ByteLink& link) {
+  // Bytes the printer sent before it was asked (a serial line's leftovers, an automatic
+  // status) would be taken for its answers: they are read away first, without waiting.
+  uint8_t stale[64];
+  for (LinkError ignored; link.Read(stale, sizeof stale, After(0), ignored) > 0;) {
+  }
   std::array<uint8_t, 4> answers{};
   for (uint8_t n = 1; n <= 4; ++n) {
     const std::array<uint8_t, 3> request = StatusRequest(n);

@@ -265,6 +265,8 @@ class SerialPrinter {
     if (slave_ >= 0) ::close(slave_);
   }
   const std::string& name() const { return name_; }
+  // Bytes the printer sends unasked.
+  void Say(const Bytes& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
   // What arrived, once `size` bytes have or a generous limit has passed.
   Bytes Received(size_t size) {
     for (int i = 0; i < 3000 && Size() < size; ++i) {
@@ -352,6 +354,8 @@ TEST_F(PrinterLinksTest, ASerialLineGetsTheWholeStreamAtItsSpeedAndFlowControl) 
 
 TEST_F(PrinterLinksTest, ASerialPrinterIsAskedForItsStatus) {
   SerialPrinter line({0x16, 0x12, 0x12, 0x12});
+  // What a printer sent before it was asked is not taken for an answer.
+  line.Say({0x00, 0x41});
   const Outcome run = RunTool(logoimg::RunStatus, {"--baud", "38400", line.name()});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_NE(run.out.find("can print: yes\n"), std::string::npos);
