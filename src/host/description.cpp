@@ -1,6 +1,7 @@
 #include "host/description.h"
 
 #include "host/json_text.h"
+#include "host/paper_presets.h"
 #include "host/printer_options.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
@@ -95,6 +96,7 @@ std::string DescribeVocabulary() {
       .Add("sources", sources)
       .Add("keyRule", JsonQuoted(printer::kNvKeyRule))
       .Add("printerOptions", DescribePrinterOptions())
+      .Add("presets", DescribePresets())
       .Add("defaults", defaults)
       .Close();
 }

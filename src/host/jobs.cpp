@@ -91,7 +91,7 @@ Result<Output> BitmapFromPixels(uint32_t width, uint32_t height,
 
 std::optional<Failure> CheckPrinterFits(const printer::EncodeOptions& options, uint32_t width,
                                         uint32_t height, bool twoColor) {
-  const printer::Encoded fits = printer::CheckFits(options.format, width, height, twoColor);
+  const printer::Encoded fits = printer::CheckFits(options, width, height, twoColor);
   if (fits) return std::nullopt;
   return EncoderFailure(fits);
 }
@@ -142,6 +142,16 @@ Result<Output> PrintBitmap(Source source, const printer::EncodeOptions& options,
 Result<Output> PrintStoredLogo(printer::NvKey key) {
   try {
     printer::Encoded encoded = printer::NvPrintCommand(key);
+    if (!encoded) return EncoderFailure(encoded);
+    return Output(std::move(encoded.bytes));
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+}
+
+Result<Output> DeleteStoredLogos(std::optional<printer::NvKey> key) {
+  try {
+    printer::Encoded encoded = printer::NvDeleteCommand(key);
     if (!encoded) return EncoderFailure(encoded);
     return Output(std::move(encoded.bytes));
   } catch (const std::bad_alloc&) {

@@ -43,7 +43,8 @@ Result<Output> RunExport(Command command, std::optional<std::span<const uint8_t>
 Result<Output> BitmapFromPixels(uint32_t width, uint32_t height,
                                 std::span<const uint8_t> pixels, size_t rowBytes, int channels);
 
-// Whether a picture of this size and colours fits the format, before anything is made.
+// Whether a picture of this size and colours fits the format, and the paper or label of the
+// options, before anything is made.
 std::optional<Failure> CheckPrinterFits(const printer::EncodeOptions& options,
                                         uint32_t width, uint32_t height, bool twoColor);
 
@@ -61,5 +62,8 @@ Result<Output> PrintBitmap(Source source, const printer::EncodeOptions& options,
 
 // The command that prints the logo stored in the printer under `key`.
 Result<Output> PrintStoredLogo(printer::NvKey key);
+
+// The command that deletes the logo stored under `key`, or every stored logo without one.
+Result<Output> DeleteStoredLogos(std::optional<printer::NvKey> key);
 
 }  // namespace dedovezir::host

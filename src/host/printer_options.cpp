@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/json_text.h"
+#include "host/paper_presets.h"
 #include "host/vocabulary.h"
 #include "platform/word_list.h"
 
@@ -24,10 +25,70 @@ std::vector<std::string> FormatsTaking(printer::Option option) {
   return names;
 }
 
+std::vector<std::string> AllFormatNames() {
+  std::vector<std::string> names;
+  for (const printer::FormatRow& row : printer::Formats()) names.emplace_back(row.name);
+  return names;
+}
+
 std::string AllOptionNames() {
   std::vector<std::string> names;
   for (const printer::OptionRow& row : printer::OptionRows()) names.emplace_back(row.name);
+  names.emplace_back(kPaperOption);
+  names.emplace_back(kLabelOption);
   return Joined(names, " or ");
+}
+
+std::vector<std::string> FormatsPrinting(bool labels) {
+  std::vector<std::string> names;
+  for (const printer::FormatRow& row : printer::Formats()) {
+    if (PrintsLabels(&row) == labels) names.emplace_back(row.name);
+  }
+  return names;
+}
+
+std::optional<std::string> Take(PrinterOptionTexts& texts, const char* name) {
+  const auto it = texts.find(name);
+  if (it == texts.end()) return std::nullopt;
+  std::string value = std::move(it->second);
+  texts.erase(it);
+  return value;
+}
+
+// paper or label (with dpi) into the paper's width and the label's height of `chosen`; dpi
+// stays among `texts` for a format whose stream takes it.
+std::optional<Failure> ApplyPreset(printer::EncodeOptions& chosen, PrinterOptionTexts& texts) {
+  const std::optional<std::string> paper = Take(texts, kPaperOption);
+  const std::optional<std::string> label = Take(texts, kLabelOption);
+  const auto dpi = texts.find(kDpiOption);
+  const bool takesDpi = printer::Takes(chosen.format, printer::Option::kDpi);
+  const std::string name = chosen.format->name;
+  const bool labels = PrintsLabels(chosen.format);
+  if (!paper && !label) {
+    if (dpi == texts.end() || takesDpi) return std::nullopt;
+    return ByOption("dpi applies to the printer format " +
+                    Joined(FormatsTaking(printer::Option::kDpi), " or ") + ", or with " +
+                    (labels ? "label" : "paper") + "; " + name + " takes it with " +
+                    (labels ? "label" : "paper") + " only");
+  }
+  if (paper && labels) {
+    return ByOption("paper is for the receipt formats (" + Joined(FormatsPrinting(false), " or ") +
+                    "); " + name + " takes label, " + kLabelRule);
+  }
+  if (label && !labels) {
+    return ByOption("label is for the label formats (" + Joined(FormatsPrinting(true), " or ") +
+                    "); " + name + " takes paper");
+  }
+  const std::optional<std::string_view> dpiText =
+      dpi == texts.end() ? std::nullopt : std::optional<std::string_view>(dpi->second);
+  const Result<PresetDots> dots =
+      PresetSize(paper ? std::optional<std::string_view>(*paper) : std::nullopt,
+                 label ? std::optional<std::string_view>(*label) : std::nullopt, dpiText);
+  if (!dots) return dots.failure();
+  chosen.paperWidth = dots->width;
+  chosen.labelHeight = dots->height;
+  if (!takesDpi && dpi != texts.end()) texts.erase(dpi);
+  return std::nullopt;
 }
 
 Result<printer::EncodeOptions> ParseSettings(std::string_view format,
@@ -35,7 +96,9 @@ Result<printer::EncodeOptions> ParseSettings(std::string_view format,
                                              const PrinterOptionTexts& options) {
   Result<printer::EncodeOptions> chosen = PrinterOptions(format, key);
   if (!chosen) return chosen;
-  for (const auto& [name, text] : options) {
+  PrinterOptionTexts rest = options;
+  if (std::optional<Failure> refused = ApplyPreset(*chosen, rest)) return *refused;
+  for (const auto& [name, text] : rest) {
     const printer::OptionRow* row = printer::FindOption(name);
     if (row == nullptr) {
       return ByOption("unknown printer option '" + name + "' (" + AllOptionNames() + ")");
@@ -102,11 +165,13 @@ Result<Output> PrintStoredGraphic(const PrinterOptionTexts& options) {
 }
 
 std::string DescribePrinterOptions() {
-  return JsonList(printer::OptionRows(), [](const printer::OptionRow& row) {
+  std::string rows = JsonList(printer::OptionRows(), [](const printer::OptionRow& row) {
     JsonObject option;
     option.Add("name", JsonQuoted(row.name))
         .Add("summary", JsonQuoted(row.summary))
-        .Add("formats", JsonNames(FormatsTaking(row.option)));
+        // dpi: every format, as it gives the dots of paper and label too.
+        .Add("formats", row.option == printer::Option::kDpi ? JsonNames(AllFormatNames())
+                                                            : JsonNames(FormatsTaking(row.option)));
     if (!row.choices.empty()) {
       option.Add("choices", JsonNames(row.choices));
     } else if (row.rule != nullptr) {
@@ -114,8 +179,33 @@ std::string DescribePrinterOptions() {
     } else {
       option.Add("min", JsonNumber(row.min)).Add("max", JsonNumber(row.max));
     }
+    if (row.flag) option.Add("flag", JsonFlag(true));
     return option.Add("default", JsonQuoted(row.defaultValue)).Close();
   });
+  // The presets, after the table's options.
+  std::vector<std::string> papers;
+  for (const PaperPreset& paper : PaperPresets()) papers.emplace_back(paper.name);
+  rows.pop_back();
+  rows += ',';
+  rows += JsonObject()
+              .Add("name", JsonQuoted(kPaperOption))
+              .Add("summary", JsonQuoted("the receipt paper: its printable dots across at dpi "
+                                         "set the logo's width and the paper's edge"))
+              .Add("formats", JsonNames(FormatsPrinting(false)))
+              .Add("choices", JsonNames(papers))
+              .Add("default", JsonQuoted(""))
+              .Close();
+  rows += ',';
+  rows += JsonObject()
+              .Add("name", JsonQuoted(kLabelOption))
+              .Add("summary", JsonQuoted("the label's size: its dots at dpi set the logo's "
+                                         "size, the label's edges and the logo's place"))
+              .Add("formats", JsonNames(FormatsPrinting(true)))
+              .Add("rule", JsonQuoted(kLabelRule))
+              .Add("default", JsonQuoted(""))
+              .Close();
+  rows += ']';
+  return rows;
 }
 
 std::string DescribeFormatOptions(printer::Format format) {
@@ -123,6 +213,8 @@ std::string DescribeFormatOptions(printer::Format format) {
   for (const printer::OptionRow& row : printer::OptionRows()) {
     if (printer::Takes(format, row.option)) names.emplace_back(row.name);
   }
+  names.emplace_back(PrintsLabels(format) ? kLabelOption : kPaperOption);
+  if (!printer::Takes(format, printer::Option::kDpi)) names.emplace_back(kDpiOption);
   return JsonNames(names);
 }
 

@@ -12,15 +12,18 @@ bool Binary(const EncodeOptions& options) { return options.cpclForm == CpclForm:
 
 std::string LabelHead(const DotImage& image, const EncodeOptions& options) {
   if (options.fragment) return "";
-  // Offset 0, the resolution both ways, the label's height in dots, one copy.
+  // Offset 0, the resolution both ways, the label's height in dots (the picture's when it is
+  // unknown), one copy.
   const std::string dpi = std::to_string(options.dpi);
-  return "! 0 " + dpi + " " + dpi + " " + std::to_string(image.height) + " 1\r\n";
+  const uint64_t height = options.labelHeight != 0 ? options.labelHeight : image.height;
+  return "! 0 " + dpi + " " + dpi + " " + std::to_string(height) + " 1\r\n";
 }
 
 // EG or CG, bytes per row, rows, x, y, then the data.
 std::string GraphicHead(const DotImage& image, const EncodeOptions& options) {
   return std::string(Binary(options) ? "CG " : "EG ") + std::to_string(RowBytes(image.width)) +
-         " " + std::to_string(image.height) + " 0 0 ";
+         " " + std::to_string(image.height) + " " +
+         std::to_string(LeftMargin(options, image.width)) + " 0 ";
 }
 
 std::string LabelTail(const EncodeOptions& options) {

@@ -8,14 +8,15 @@ namespace dedovezir::printer {
 namespace {
 
 std::string LabelHead(const DotImage& image, const EncodeOptions& options) {
-  // N clears the image buffer; q sets the label's width.
-  return options.fragment ? "" : "N\nq" + std::to_string(image.width) + "\n";
+  // N clears the image buffer; q sets the label's width (the picture's when it is unknown).
+  const uint64_t width = options.paperWidth != 0 ? options.paperWidth : image.width;
+  return options.fragment ? "" : "N\nq" + std::to_string(width) + "\n";
 }
 
 // GW x, y, bytes per row, rows, then the rows.
-std::string GraphicHead(const DotImage& image) {
-  return "GW0,0," + std::to_string(RowBytes(image.width)) + "," +
-         std::to_string(image.height) + ",";
+std::string GraphicHead(const DotImage& image, const EncodeOptions& options) {
+  return "GW" + std::to_string(LeftMargin(options, image.width)) + ",0," +
+         std::to_string(RowBytes(image.width)) + "," + std::to_string(image.height) + ",";
 }
 
 std::string LabelTail(const EncodeOptions& options) {
@@ -25,13 +26,13 @@ std::string LabelTail(const EncodeOptions& options) {
 }  // namespace
 
 uint64_t Epl2StreamSize(const DotImage& image, const EncodeOptions& options) {
-  return LabelHead(image, options).size() + GraphicHead(image).size() +
+  return LabelHead(image, options).size() + GraphicHead(image, options).size() +
          RowBytes(image.width) * image.height + LabelTail(options).size();
 }
 
 void WriteEpl2(const DotImage& image, const EncodeOptions& options, Stream& out) {
   PutText(out, LabelHead(image, options));
-  PutText(out, GraphicHead(image));
+  PutText(out, GraphicHead(image, options));
   AppendInvertedRows(image.first, image.width, image.height, out);
   PutText(out, LabelTail(options));
 }

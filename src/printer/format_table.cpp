@@ -6,7 +6,11 @@
 namespace dedovezir::printer {
 namespace {
 
-constexpr OptionSet kLabelOptions = OptionBit(Option::kFragment);
+// The receipt formats that print take the framing options; escpos-nv stores its logo and
+// prints nothing. The label formats place the logo on the label with align.
+constexpr OptionSet kFraming = OptionBit(Option::kAlign) | OptionBit(Option::kInit) |
+                               OptionBit(Option::kFeed) | OptionBit(Option::kCut);
+constexpr OptionSet kLabelOptions = OptionBit(Option::kFragment) | OptionBit(Option::kAlign);
 constexpr OptionSet kZplOptions = kLabelOptions | OptionBit(Option::kCompression) |
                                   OptionBit(Option::kGraphicName) | OptionBit(Option::kLabelSize);
 
@@ -16,29 +20,31 @@ constexpr OptionSet kZplOptions = kLabelOptions | OptionBit(Option::kCompression
 // languages keep too (their sizes are decimal numbers without a limit of their own).
 constexpr FormatRow kFormats[] = {
     {"escpos-raster", "ESC/POS GS v 0, bands of 255 rows (most receipt printers)", false, false,
-     {65535u * 8, 0}, {}, OptionBit(Option::kBandRows), {RasterStreamSize}, WriteRaster},
+     {65535u * 8, 0}, {}, OptionBit(Option::kBandRows) | kFraming, &kEscPosFraming,
+     {RasterStreamSize}, WriteRaster},
     {"escpos-column", "ESC/POS ESC *, 24-dot strips (old printers)", false, false,
-     {65535, 0}, {}, 0, {EscPosColumnStreamSize}, WriteEscPosColumns},
+     {65535, 0}, {}, kFraming, &kEscPosFraming, {EscPosColumnStreamSize}, WriteEscPosColumns},
     {"escpos-graphics", "ESC/POS GS ( L, one or two colours", true, false, {2047, 0},
-     {2047, 0}, 0, {GraphicsStreamSize}, WriteGraphics},
+     {2047, 0}, kFraming, &kEscPosFraming, {GraphicsStreamSize}, WriteGraphics},
     {"escpos-nv",
      "ESC/POS GS ( L function 67: stores the logo in the printer's non-volatile memory under "
      "a key; print it with nv-print",
-     true, true, {2047, 1662}, {2047, 1662}, 0, {NvStreamSize}, WriteNvDefinition},
-    {"star-line", "Star line mode, 24-dot strips", false, false, {65535, 0}, {}, 0,
-     {StarLineStreamSize}, WriteStarLine},
+     true, true, {2047, 1662}, {2047, 1662}, 0, &kEscPosFraming, {NvStreamSize}, WriteNvDefinition},
+    {"star-line", "Star line mode, 24-dot strips", false, false, {65535, 0}, {}, kFraming,
+     &kStarFraming, {StarLineStreamSize}, WriteStarLine},
     {"star-raster", "Star raster mode, one command per dot row (ESC * r A ... ESC * r B)", false,
-     false, {65535u * 8, 0}, {}, 0, {StarRasterStreamSize}, WriteStarRaster},
+     false, {65535u * 8, 0}, {}, OptionBit(Option::kAlign), &kStarFraming,
+     {StarRasterStreamSize}, WriteStarRaster},
     {"zpl", "one ZPL label with a ^GF graphic field (hexadecimal, ACS or Z64), or ~DG", false,
-     false, {32000, 32000}, {}, kZplOptions, {ZplStreamSize}, WriteZpl},
+     false, {32000, 32000}, {}, kZplOptions, nullptr, {ZplStreamSize}, WriteZpl},
     {"tspl", "one TSPL label (SIZE, GAP, CLS, BITMAP, PRINT)", false, false, {32000, 32000}, {},
-     kLabelOptions | OptionBit(Option::kDpi), {TsplStreamSize}, WriteTspl},
+     kLabelOptions | OptionBit(Option::kDpi), nullptr, {TsplStreamSize}, WriteTspl},
     {"epl2", "one EPL2 label (N, q, GW, P1)", false, false, {32000, 32000}, {}, kLabelOptions,
-     {Epl2StreamSize}, WriteEpl2},
+     nullptr, {Epl2StreamSize}, WriteEpl2},
     {"cpcl", "one CPCL label with an EG (hexadecimal) or CG (binary) graphic", false, false,
      {32000, 32000}, {},
-     kLabelOptions | OptionBit(Option::kDpi) | OptionBit(Option::kCpclForm), {CpclStreamSize},
-     WriteCpcl},
+     kLabelOptions | OptionBit(Option::kDpi) | OptionBit(Option::kCpclForm), nullptr,
+     {CpclStreamSize}, WriteCpcl},
 };
 
 }  // namespace

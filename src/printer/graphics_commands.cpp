@@ -129,4 +129,15 @@ void WriteNvPrint(NvKey key, Stream& out) {
                          static_cast<uint8_t>(key[0]), static_cast<uint8_t>(key[1]), 0x01, 0x01});
 }
 
+void WriteNvDelete(std::optional<NvKey> key, Stream& out) {
+  if (key) {
+    // Function 66: the logo under key kc1 kc2.
+    out.insert(out.end(), {0x1D, 0x28, 0x4C, 0x04, 0x00, 0x30, 0x42,
+                           static_cast<uint8_t>((*key)[0]), static_cast<uint8_t>((*key)[1])});
+  } else {
+    // Function 65: every logo; d1 d2 d3 are "CLR".
+    out.insert(out.end(), {0x1D, 0x28, 0x4C, 0x05, 0x00, 0x30, 0x41, 0x43, 0x4C, 0x52});
+  }
+}
+
 }  // namespace dedovezir::printer

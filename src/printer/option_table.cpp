@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kCompressions[] = {"none", "acs", "z64"};  // ZplCompression's order
 constexpr const char* kOffOn[] = {"off", "on"};
 constexpr const char* kCpclForms[] = {"hex", "binary"};  // CpclForm's order
+constexpr const char* kAligns[] = {"left", "center", "right"};  // Align's order after kNone
 
 constexpr OptionRow kOptions[] = {
     {Option::kDpi, "dpi",
@@ -35,6 +36,15 @@ constexpr OptionRow kOptions[] = {
      0, 0, kOffOn, nullptr, "off"},
     {Option::kCpclForm, "cpcl-form", "the graphic's data: hex (EG) or binary (CG, half the bytes)",
      0, 0, kCpclForms, nullptr, "hex"},
+    {Option::kAlign, "align",
+     "the logo's place across the paper or the label: the receipt language's alignment "
+     "command, white dots beside the logo where it has none, or a label's position fields",
+     0, 0, kAligns, nullptr, ""},
+    {Option::kInit, "init", "initialise the printer before the logo (ESC @)", 0, 0, kOffOn,
+     nullptr, "off", true},
+    {Option::kFeed, "feed", "lines to feed after the logo", 0, 255, {}, nullptr, "0"},
+    {Option::kCut, "cut", "feed the paper to the cutter and cut it after the logo", 0, 0,
+     kOffOn, nullptr, "off", true},
 };
 
 // "a, b or c".
@@ -103,6 +113,9 @@ std::string SetOption(EncodeOptions& options, const OptionRow& row, std::string_
       case Option::kFragment: options.fragment = *index == 1; break;
       case Option::kLabelSize: options.labelSize = *index == 1; break;
       case Option::kCpclForm: options.cpclForm = static_cast<CpclForm>(*index); break;
+      case Option::kAlign: options.align = static_cast<Align>(*index + 1); break;
+      case Option::kInit: options.init = *index == 1; break;
+      case Option::kCut: options.cut = *index == 1; break;
       default: break;
     }
     return "";
@@ -122,6 +135,7 @@ std::string SetOption(EncodeOptions& options, const OptionRow& row, std::string_
   }
   if (row.option == Option::kDpi) options.dpi = value;
   if (row.option == Option::kBandRows) options.bandRows = value;
+  if (row.option == Option::kFeed) options.feed = value;
   return "";
 }
 

@@ -49,6 +49,41 @@ std::string OptionNames(Format format) {
   return platform::JoinedWords(names);
 }
 
+// Why the framing and the paper do not suit the format, or "".
+std::string FramingProblem(const EncodeOptions& options) {
+  const Format format = options.format;
+  const std::string name = format->name;
+  const OptionRow& feed = RowOf(Option::kFeed);
+  if (options.feed > feed.max) {
+    return "feed is a number from " + std::to_string(feed.min) + " to " +
+           std::to_string(feed.max) + ", not " + std::to_string(options.feed);
+  }
+  if (options.paperWidth > format->limits.maxWidth) {
+    return name + " takes at most " + std::to_string(format->limits.maxWidth) +
+           " dots across, the paper has " + std::to_string(options.paperWidth);
+  }
+  if (format->limits.maxHeight != 0 && options.labelHeight > format->limits.maxHeight) {
+    return name + " takes at most " + std::to_string(format->limits.maxHeight) +
+           " rows, the label has " + std::to_string(options.labelHeight);
+  }
+  if (options.align == Align::kNone) return "";
+  if (!options.graphicName.empty()) {
+    return "with graphic-name the stream stores the graphic and prints nothing: it has no "
+           "place on the label to align";
+  }
+  if (options.fragment && name == "zpl") {
+    return "the zpl fragment has no position of its own (the ^FO before it is the label's): "
+           "align places the logo in a whole label";
+  }
+  if (options.paperWidth == 0 && (format->framing == nullptr || PadsForAlign(options))) {
+    return format->framing == nullptr
+               ? "align places the logo on the label: give the label's size (label)"
+               : name + " has no alignment command: give the paper's width (paper) to align "
+                        "the logo against";
+  }
+  return "";
+}
+
 bool IsDefault(const EncodeOptions& options, Option option) {
   const EncodeOptions defaults;
   switch (option) {
@@ -59,6 +94,10 @@ bool IsDefault(const EncodeOptions& options, Option option) {
     case Option::kFragment: return options.fragment == defaults.fragment;
     case Option::kLabelSize: return options.labelSize == defaults.labelSize;
     case Option::kCpclForm: return options.cpclForm == defaults.cpclForm;
+    case Option::kAlign: return options.align == defaults.align;
+    case Option::kInit: return options.init == defaults.init;
+    case Option::kFeed: return options.feed == defaults.feed;
+    case Option::kCut: return options.cut == defaults.cut;
   }
   return true;
 }
@@ -100,7 +139,7 @@ std::string OptionProblem(const EncodeOptions& options) {
   if (options.fragment && options.labelSize) {
     return "label-size applies to a whole label, fragment writes none: choose one";
   }
-  return "";
+  return FramingProblem(options);
 }
 
 Encoded BadOption(const std::string& problem) { return Refuse(Refusal::kBadOption, problem); }
@@ -129,6 +168,25 @@ std::optional<NvKey> ParseNvKey(std::string_view text) {
   return key;
 }
 
+Encoded CheckFits(const EncodeOptions& options, uint32_t width, uint32_t height,
+                  bool twoColor) {
+  if (Encoded fits = CheckFits(options.format, width, height, twoColor); !fits) return fits;
+  const bool label = options.format->framing == nullptr;
+  if (options.paperWidth != 0 && width > options.paperWidth) {
+    return Refuse(Refusal::kTooWide, "the picture is " + std::to_string(width) +
+                                         " dots across, the " + (label ? "label" : "paper") +
+                                         " " + std::to_string(options.paperWidth) +
+                                         ": make it narrower or choose a wider one");
+  }
+  if (options.labelHeight != 0 && height > options.labelHeight) {
+    return Refuse(Refusal::kTooTall, "the picture is " + std::to_string(height) +
+                                         " rows tall, the label " +
+                                         std::to_string(options.labelHeight) +
+                                         ": make it shorter or choose a longer label");
+  }
+  return {};
+}
+
 Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor) {
   const std::string name = format->name;
   if (width == 0 || height == 0) {
@@ -155,8 +213,7 @@ Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor)
 }
 
 Encoded Encode(const DotImage& image, const EncodeOptions& options) {
-  if (Encoded fits = CheckFits(options.format, image.width, image.height, image.twoColor());
-      !fits) {
+  if (Encoded fits = CheckFits(options, image.width, image.height, image.twoColor()); !fits) {
     return fits;
   }
   const uint64_t planeBytes = RowBytes(image.width) * image.height;
@@ -173,15 +230,23 @@ Encoded Encode(const DotImage& image, const EncodeOptions& options) {
   if (const std::string problem = OptionProblem(options); !problem.empty()) {
     return BadOption(problem);
   }
-  const uint64_t streamBytes = options.format->streamSize(image, options);
-  if (streamBytes > kMaxStreamBytes) {
-    return Refuse(Refusal::kTooLarge, std::string("the ") + options.format->name +
-                                          " stream would exceed 4 GiB: make the picture smaller");
-  }
   Encoded result;
   try {
+    // A language without an alignment command gets its logo with white dots on the left.
+    const uint32_t margin = PadsForAlign(options) ? LeftMargin(options, image.width) : 0;
+    const DotPlanes padded = margin > 0 ? PaddedOnTheLeft(image, margin) : DotPlanes{};
+    const DotImage written = margin > 0 ? padded.View() : image;
+    const uint64_t streamBytes =
+        options.format->streamSize(written, options) + FramingSize(options);
+    if (streamBytes > kMaxStreamBytes) {
+      return Refuse(Refusal::kTooLarge, std::string("the ") + options.format->name +
+                                            " stream would exceed 4 GiB: make the picture "
+                                            "smaller");
+    }
     result.bytes.reserve(static_cast<size_t>(streamBytes));
-    options.format->write(image, options, result.bytes);
+    AppendFramingHead(options, result.bytes);
+    options.format->write(written, options, result.bytes);
+    AppendFramingTail(options, result.bytes);
   } catch (const std::bad_alloc&) {
     return Refuse(Refusal::kMemory, "not enough memory for the printer stream");
   } catch (const std::length_error&) {  // beyond what a vector holds on a 32-bit machine
@@ -201,6 +266,13 @@ Encoded NvPrintCommand(NvKey key) {
   if (!ValidKey(key)) return BadKey();
   Encoded result;
   WriteNvPrint(key, result.bytes);
+  return result;
+}
+
+Encoded NvDeleteCommand(std::optional<NvKey> key) {
+  if (key && !ValidKey(*key)) return BadKey();
+  Encoded result;
+  WriteNvDelete(key, result.bytes);
   return result;
 }
 

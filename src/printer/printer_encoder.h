@@ -39,6 +39,7 @@ struct DotPlanes {
 constexpr uint64_t RowBytes(uint64_t width) { return (width + 7) / 8; }
 
 struct EncodeOptions;
+struct ReceiptCommands;
 using Stream = std::vector<uint8_t>;
 
 // Largest picture a format takes in one stream: dots across, and rows (0: no limit).
@@ -57,6 +58,10 @@ enum class Option : uint8_t {
   kFragment,     // label languages: the graphic command alone, for a label of one's own
   kLabelSize,    // zpl: ^PW and ^LL in the label
   kCpclForm,     // cpcl: EG (hexadecimal) or CG (binary) data
+  kAlign,        // receipt formats: the logo left, centred or right; labels: its position
+  kInit,         // receipt formats: initialise the printer first
+  kFeed,         // receipt formats: feed lines after the logo
+  kCut,          // receipt formats: feed to the cutter and cut after the logo
 };
 using OptionSet = uint32_t;
 constexpr OptionSet OptionBit(Option option) { return OptionSet{1} << static_cast<int>(option); }
@@ -82,6 +87,9 @@ struct FormatRow {
   FormatLimits limits;  // for a one-colour picture
   FormatLimits twoColorLimits;
   OptionSet options;    // the options of EncodeOptions it takes (OptionBit of each)
+  // The receipt language's framing commands (receipt_framing.cpp); nullptr for the label
+  // languages, which place the logo by the position fields of their own commands.
+  const ReceiptCommands* framing;
   // The stream's exact length, or an upper bound, so that a stream beyond 4 GiB is refused
   // before any byte is made.
   StreamSizeFunction streamSize;
@@ -119,6 +127,8 @@ constexpr const char* kGraphicNameRule =
 std::optional<std::string> ParseGraphicName(std::string_view text);
 
 enum class ZplCompression : uint8_t { kNone, kAcs, kZ64 };
+// kNone: no alignment of the stream's own (the printer's, or the label's left edge).
+enum class Align : uint8_t { kNone, kLeft, kCenter, kRight };
 enum class CpclForm : uint8_t { kHex, kBinary };  // EG, CG
 
 constexpr uint32_t kDefaultDpi = 203;
@@ -139,7 +149,21 @@ struct EncodeOptions {
   bool fragment = false;    // the graphic command (field) alone, no label around it
   bool labelSize = false;   // zpl: ^PW width and ^LL height in the label
   CpclForm cpclForm = CpclForm::kHex;
+  // Framing, each off by default so that a stream can go into the middle of a receipt.
+  Align align = Align::kNone;
+  bool init = false;   // initialise the printer before the logo
+  uint32_t feed = 0;   // 0..255 lines fed after the logo
+  bool cut = false;    // feed to the cutter and cut after the logo
+  // The paper's printable dots across (a label's width), 0 when not known; with labelHeight
+  // (a label format's dots down the label) a label stream is that label's size, not the
+  // picture's. A picture wider (or taller) than these is refused.
+  uint32_t paperWidth = 0;
+  uint32_t labelHeight = 0;
 };
+
+// Dots from the left edge of the paper or label to the logo: what align leaves beside a
+// picture `width` dots across (0 without a paper width).
+uint32_t LeftMargin(const EncodeOptions& options, uint32_t width);
 
 // One option as front ends name it, with its values: a number in [min, max], one of
 // `choices` (in the order of the enumeration, or off/on), or a name by `rule`.
@@ -152,6 +176,7 @@ struct OptionRow {
   std::span<const char* const> choices;  // choices only
   const char* rule;                      // names only: what the name must be
   const char* defaultValue;              // its text; "" for none
+  bool flag = false;  // off/on: front ends may take the option's name alone for on
 };
 
 // Every option, in the order lists show them.
@@ -167,8 +192,8 @@ enum class Refusal {
   kNone,
   kEmpty,         // no width or no height
   kBadPlanes,     // a plane shorter than RowBytes(width) * height
-  kTooWide,       // beyond FormatLimits::maxWidth
-  kTooTall,       // beyond FormatLimits::maxHeight
+  kTooWide,       // beyond FormatLimits::maxWidth, or wider than the paper
+  kTooTall,       // beyond FormatLimits::maxHeight, or taller than the label
   kTwoColors,     // a second plane for a one-colour format
   kBadKey,        // a key character outside 32..126
   kBadOption,     // an option outside its range, or given to a format that does not take it
@@ -189,18 +214,26 @@ struct Encoded {
 // refusal Encode would give, or kNone.
 Encoded CheckFits(Format format, uint32_t width, uint32_t height, bool twoColor);
 
+// The same, and against the paper's width and the label's height of `options`.
+Encoded CheckFits(const EncodeOptions& options, uint32_t width, uint32_t height,
+                  bool twoColor);
+
 // Whether the options suit their format, before any picture: each option one the format takes
 // or at its default, within its range, and none at odds with another (kBadOption), or kNone.
 Encoded CheckOptions(const EncodeOptions& options);
 
-// The whole command stream for `image` in `options.format`. Adds no initialise, cut or
-// feed commands: the stream prints (or, for a format that takes a key, stores) the picture
-// and nothing else.
+// The whole command stream for `image` in `options.format`. Without framing options it adds
+// no initialise, alignment, cut or feed commands: the stream prints (or, for a format that
+// takes a key, stores) the picture and nothing else.
 Encoded Encode(const DotImage& image, const EncodeOptions& options);
 
 // GS ( L function 69: prints the non-volatile logo stored under `key` at normal size;
 // refused (kBadKey) for a key character outside 32..126.
 Encoded NvPrintCommand(NvKey key);
+
+// GS ( L function 66: deletes the non-volatile logo stored under `key`; without a key,
+// function 65 deletes every stored logo. Refused (kBadKey) like NvPrintCommand.
+Encoded NvDeleteCommand(std::optional<NvKey> key);
 
 // The ZPL label that prints the graphic stored under options.graphicName (^XG at 0,0), or
 // with options.fragment its field alone; refused (kBadOption) without a valid name or with

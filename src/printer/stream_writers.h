@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -97,7 +98,31 @@ uint16_t Crc16(std::span<const uint8_t> bytes);
 // The label printing the graphic stored under options.graphicName (StoredGraphicLabel).
 void WriteZplRecall(const EncodeOptions& options, Stream& out);
 
+// A receipt language's framing commands, each followed by its parameter byte where it takes
+// one. An empty `align`: the language has no alignment command, and the picture is padded
+// with white dots against the paper's width instead.
+struct ReceiptCommands {
+  std::string_view init;
+  std::string_view align;  // + 0 left, 1 centre, 2 right
+  std::string_view feed;   // + lines
+  std::string_view cut;
+};
+extern const ReceiptCommands kEscPosFraming;
+extern const ReceiptCommands kStarFraming;
+
+// Whether the picture is padded for options.align (a receipt language without an alignment
+// command), and the picture so padded: `margin` white dots on the left of every row.
+bool PadsForAlign(const EncodeOptions& options);
+DotPlanes PaddedOnTheLeft(const DotImage& image, uint32_t margin);
+
+// The framing bytes before and after the picture, and their count.
+uint64_t FramingSize(const EncodeOptions& options);
+void AppendFramingHead(const EncodeOptions& options, Stream& out);
+void AppendFramingTail(const EncodeOptions& options, Stream& out);
+
 // The command that prints a stored logo; not a format of its own.
 void WriteNvPrint(NvKey key, Stream& out);
+// The command that deletes the stored logo under `key`, or every stored logo without one.
+void WriteNvDelete(std::optional<NvKey> key, Stream& out);
 
 }  // namespace dedovezir::printer

@@ -15,15 +15,18 @@ std::string Millimetres(uint64_t dots, uint32_t dpi) {
 
 std::string LabelHead(const DotImage& image, const EncodeOptions& options) {
   if (options.fragment) return "";
-  // The gap between die-cut labels, as most label rolls have it.
-  return "SIZE " + Millimetres(image.width, options.dpi) + "," +
-         Millimetres(image.height, options.dpi) + "\r\nGAP 3 mm,0 mm\r\nCLS\r\n";
+  // The label's size when it is known, else the picture's; the gap between die-cut labels,
+  // as most label rolls have it.
+  const uint64_t width = options.paperWidth != 0 ? options.paperWidth : image.width;
+  const uint64_t height = options.labelHeight != 0 ? options.labelHeight : image.height;
+  return "SIZE " + Millimetres(width, options.dpi) + "," + Millimetres(height, options.dpi) +
+         "\r\nGAP 3 mm,0 mm\r\nCLS\r\n";
 }
 
 // BITMAP x, y, bytes per row, rows, mode 0 (overwrite), then the rows.
-std::string BitmapHead(const DotImage& image) {
-  return "BITMAP 0,0," + std::to_string(RowBytes(image.width)) + "," +
-         std::to_string(image.height) + ",0,";
+std::string BitmapHead(const DotImage& image, const EncodeOptions& options) {
+  return "BITMAP " + std::to_string(LeftMargin(options, image.width)) + ",0," +
+         std::to_string(RowBytes(image.width)) + "," + std::to_string(image.height) + ",0,";
 }
 
 std::string LabelTail(const EncodeOptions& options) {
@@ -33,13 +36,13 @@ std::string LabelTail(const EncodeOptions& options) {
 }  // namespace
 
 uint64_t TsplStreamSize(const DotImage& image, const EncodeOptions& options) {
-  return LabelHead(image, options).size() + BitmapHead(image).size() +
+  return LabelHead(image, options).size() + BitmapHead(image, options).size() +
          RowBytes(image.width) * image.height + LabelTail(options).size();
 }
 
 void WriteTspl(const DotImage& image, const EncodeOptions& options, Stream& out) {
   PutText(out, LabelHead(image, options));
-  PutText(out, BitmapHead(image));
+  PutText(out, BitmapHead(image, options));
   AppendInvertedRows(image.first, image.width, image.height, out);
   PutText(out, LabelTail(options));
 }

@@ -20,9 +20,12 @@ std::string GraphicHead(const DotImage& image, const EncodeOptions& options) {
   if (!options.fragment) {
     head = "^XA";
     if (options.labelSize) {
-      head += "^PW" + std::to_string(image.width) + "^LL" + std::to_string(image.height);
+      // The label's size when it is known, else the picture's.
+      head += "^PW" + std::to_string(options.paperWidth != 0 ? options.paperWidth : image.width) +
+              "^LL" +
+              std::to_string(options.labelHeight != 0 ? options.labelHeight : image.height);
     }
-    head += "^FO0,0";
+    head += "^FO" + std::to_string(LeftMargin(options, image.width)) + ",0";
   }
   return head + "^GFA," + total + "," + total + "," + std::to_string(rowBytes) + ",";
 }

@@ -42,10 +42,10 @@ TEST(PrinterSettings, RefusalsByOptionNameTheAcceptedValues) {
       {"escpos-raster", {{"band-rows", "0"}}, "band-rows is a number from 1 to 255, not '0'"},
       {"escpos-raster", {{"band-rows", "256"}}, "band-rows is a number from 1 to 255, not '256'"},
       {"tspl", {{"compression", "acs"}},
-       "compression applies to the printer format zpl only; tspl takes dpi and fragment"},
+       "compression applies to the printer format zpl only; tspl takes dpi, fragment and align"},
       {"star-raster", {{"fragment", "on"}},
        "fragment applies to the printer format zpl, tspl, epl2 or cpcl only; star-raster takes "
-       "no options"},
+       "align"},
       {"zpl", {{"graphic-name", "TOO-LONG-NAME"}}, "graphic-name must be 1 to 8 letters or digits"},
       {"zpl", {{"compression", "z65"}}, "compression is none, acs or z64, not 'z65'"},
       {"zpl", {{"graphic-name", "LOGO"}, {"fragment", "on"}},
@@ -103,9 +103,9 @@ TEST(PrinterSettings, StoredGraphicLabel) {
 TEST(PrinterSettings, TheVocabularyDescribesEveryOption) {
   const std::string text = host::DescribeVocabulary();
   for (const char* part :
-       {"\"name\":\"escpos-raster\"", "\"options\":[\"band-rows\"]",
-        "\"options\":[\"compression\",\"graphic-name\",\"fragment\",\"label-size\"]",
-        "\"options\":[\"dpi\",\"fragment\",\"cpcl-form\"]", "\"printerOptions\":[",
+       {"\"name\":\"escpos-raster\"", "\"options\":[\"band-rows\",\"align\",\"init\",\"feed\",\"cut\",\"paper\",\"dpi\"]",
+        "\"options\":[\"compression\",\"graphic-name\",\"fragment\",\"label-size\",\"align\",\"label\",\"dpi\"]",
+        "\"options\":[\"dpi\",\"fragment\",\"cpcl-form\",\"align\",\"label\"]", "\"printerOptions\":[",
         "{\"name\":\"band-rows\"", "\"min\":1,\"max\":255,\"default\":\"255\"",
         "\"choices\":[\"none\",\"acs\",\"z64\"],\"default\":\"none\"", "\"rule\":\"1 to 8 letters"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;

@@ -87,8 +87,62 @@ void AppendRows(std::vector<uint8_t>& plane, const std::vector<uint8_t>& rows) {
   plane.insert(plane.end(), rows.begin(), rows.end());
 }
 
+// ESC/POS framing: ESC @ and ESC a n before the picture; ESC a 0 (after a justification
+// other than 0), ESC d n and GS V 65 0 after it.
+void ReadEscPosHead(Cursor& in, ReadPicture& out) {
+  if (in.Peek({0x1B, 0x40})) {
+    in.Take(2);
+    out.init = true;
+  }
+  if (in.Peek({0x1B, 0x61})) {
+    in.Take(2);
+    out.align = in.Byte();
+    if (out.align > 2) throw std::runtime_error("ESC a n with n above 2");
+  }
+}
+
+bool AtEscPosTail(const Cursor& in) {
+  return in.Peek({0x1B, 0x61}) || in.Peek({0x1B, 0x64}) || in.Peek({0x1D, 0x56});
+}
+
+void ReadEscPosTail(Cursor& in, ReadPicture& out) {
+  if (out.align > 0) in.Expect({0x1B, 0x61, 0x00}, "ESC a 0 after the picture");
+  if (in.Peek({0x1B, 0x64})) {
+    in.Take(2);
+    out.feed = in.Byte();
+    if (out.feed == 0) throw std::runtime_error("ESC d 0");
+  }
+  if (in.Peek({0x1D, 0x56})) {
+    in.Expect({0x1D, 0x56, 0x41, 0x00}, "GS V 65 0");
+    out.cut = true;
+  }
+  if (!in.AtEnd()) throw std::runtime_error("bytes after the picture");
+}
+
+// Star framing: ESC @ before the picture; ESC a n (feed) and ESC d 2 after it.
+void ReadStarHead(Cursor& in, ReadPicture& out) {
+  if (in.Peek({0x1B, 0x40})) {
+    in.Take(2);
+    out.init = true;
+  }
+}
+
+void ReadStarTail(Cursor& in, ReadPicture& out) {
+  if (in.Peek({0x1B, 0x61})) {
+    in.Take(2);
+    out.feed = in.Byte();
+    if (out.feed == 0) throw std::runtime_error("ESC a 0 feeds nothing");
+  }
+  if (in.Peek({0x1B, 0x64})) {
+    in.Expect({0x1B, 0x64, 0x02}, "ESC d 2");
+    out.cut = true;
+  }
+  if (!in.AtEnd()) throw std::runtime_error("bytes after the picture");
+}
+
 void ReadRaster(Cursor& in, ReadPicture& out) {
-  while (!in.AtEnd()) {
+  ReadEscPosHead(in, out);
+  while (!in.AtEnd() && !AtEscPosTail(in)) {
     in.Expect({0x1D, 0x76, 0x30, 0x00}, "GS v 0 m=0");
     const uint32_t x = in.U16();
     const uint32_t y = in.U16();
@@ -97,6 +151,7 @@ void ReadRaster(Cursor& in, ReadPicture& out) {
     out.bands.push_back(y);
     out.height += y;
   }
+  ReadEscPosTail(in, out);
 }
 
 // 24-dot strips: n columns of three bytes, top dot in the high bit of the first.
@@ -116,6 +171,11 @@ void AppendStrip(const std::vector<uint8_t>& columns, uint32_t n, ReadPicture& o
 }
 
 void ReadColumns(Cursor& in, ReadPicture& out, bool star) {
+  if (star) {
+    ReadStarHead(in, out);
+  } else {
+    ReadEscPosHead(in, out);
+  }
   if (star) {
     in.Expect({0x1B, 0x30}, "ESC 0");
   } else {
@@ -139,10 +199,11 @@ void ReadColumns(Cursor& in, ReadPicture& out, bool star) {
   }
   if (star) {
     in.Expect({0x1B, 0x7A, 0x01}, "ESC z 1");
+    ReadStarTail(in, out);
   } else {
     in.Expect({0x1B, 0x32}, "ESC 2");
+    ReadEscPosTail(in, out);
   }
-  if (!in.AtEnd()) throw std::runtime_error("bytes after the last strip");
 }
 
 // GS ( L pL pH or GS 8 L p1..p4: the parameter count. A count that fits 16 bits must use the
@@ -174,7 +235,8 @@ void EvenUp(ReadPicture& out, size_t before, uint64_t bandBytes) {
 }
 
 void ReadGraphics(Cursor& in, ReadPicture& out) {
-  while (!in.AtEnd()) {
+  ReadEscPosHead(in, out);
+  while (!in.AtEnd() && !AtEscPosTail(in)) {
     const size_t before = out.first.size();
     uint32_t bandRows = 0;
     int planes = 0;
@@ -202,6 +264,7 @@ void ReadGraphics(Cursor& in, ReadPicture& out) {
     out.height += bandRows;
     EvenUp(out, before, RowBytes(out.width) * bandRows);
   }
+  ReadEscPosTail(in, out);
 }
 
 void ReadNv(Cursor& in, ReadPicture& out) {
@@ -366,9 +429,13 @@ void ReadZpl(Cursor& in, ReadPicture& out) {
       out.labelWidth = static_cast<uint32_t>(ReadNumber(in, '^'));
       in.ExpectText("LL");
       out.labelLength = static_cast<uint32_t>(ReadNumber(in, '^'));
-      in.ExpectText("FO0,0");
+      in.ExpectText("FO");
     } else if (label) {
-      in.ExpectText("^FO0,0");
+      in.ExpectText("^FO");
+    }
+    if (label) {
+      out.x = static_cast<uint32_t>(ReadNumber(in, ','));
+      in.ExpectText("0");
     }
     in.ExpectText("^GFA,");
     total = ReadNumber(in, ',');
@@ -404,10 +471,23 @@ void ReadTspl(Cursor& in, ReadPicture& out, uint32_t width) {
   const bool label = in.Skip("SIZE ");
   out.fragment = !label;
   if (label) {
-    in.Text('\n');
-    in.ExpectText("GAP 3 mm,0 mm\r\nCLS\r\n");
+    // SIZE w mm,h mm in tenths: kept as tenths of a millimetre.
+    const auto tenths = [&](char until) {
+      const std::string text = in.Text(until);
+      const size_t point = text.find('.');
+      if (point == std::string::npos || text.substr(point + 2) != " mm") {
+        throw std::runtime_error("SIZE not in tenths of mm");
+      }
+      return static_cast<uint32_t>(std::stoul(text.substr(0, point)) * 10 +
+                                   std::stoul(text.substr(point + 1, 1)));
+    };
+    out.sizeTenthsWidth = tenths(',');
+    out.sizeTenthsHeight = tenths('\r');
+    in.ExpectText("\nGAP 3 mm,0 mm\r\nCLS\r\n");
   }
-  in.ExpectText("BITMAP 0,0,");
+  in.ExpectText("BITMAP ");
+  out.x = static_cast<uint32_t>(ReadNumber(in, ','));
+  in.ExpectText("0,");
   const uint64_t rowBytes = ReadNumber(in, ',');
   const uint64_t rows = ReadNumber(in, ',');
   in.ExpectText("0,");
@@ -424,7 +504,9 @@ void ReadEpl2(Cursor& in, ReadPicture& out, uint32_t width) {
   const bool label = in.Skip("N\nq");
   out.fragment = !label;
   if (label) out.labelWidth = static_cast<uint32_t>(ReadNumber(in, '\n'));
-  in.ExpectText("GW0,0,");
+  in.ExpectText("GW");
+  out.x = static_cast<uint32_t>(ReadNumber(in, ','));
+  in.ExpectText("0,");
   const uint64_t rowBytes = ReadNumber(in, ',');
   const uint64_t rows = ReadNumber(in, ',');
   AppendFlipped(in.Take(rowBytes * rows), rowBytes, width, out.first);
@@ -451,8 +533,10 @@ void ReadCpcl(Cursor& in, ReadPicture& out) {
   if (!hex) in.ExpectText("CG ");
   const uint64_t rowBytes = ReadNumber(in, ' ');
   const uint64_t rows = ReadNumber(in, ' ');
-  in.ExpectText("0 0 ");
-  if (label && labelRows != rows) throw std::runtime_error("the label's height is not the graphic's");
+  out.x = static_cast<uint32_t>(ReadNumber(in, ' '));
+  in.ExpectText("0 ");
+  if (label && labelRows < rows) throw std::runtime_error("the label is shorter than the graphic");
+  out.cpclHeight = static_cast<uint32_t>(labelRows);
   if (hex) {
     std::string digits;
     for (uint64_t i = 0; i < 2 * rowBytes * rows; ++i) digits += static_cast<char>(in.Byte());

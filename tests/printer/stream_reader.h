@@ -24,6 +24,19 @@ struct ReadPicture {
   std::string graphicName;
   uint32_t labelWidth = 0;
   uint32_t labelLength = 0;
+  // TSPL's SIZE in tenths of a millimetre; CPCL's label height in dots.
+  uint32_t sizeTenthsWidth = 0;
+  uint32_t sizeTenthsHeight = 0;
+  uint32_t cpclHeight = 0;
+  // Where the graphic sits: the label languages' position fields (dots from the left edge).
+  uint32_t x = 0;
+  // The receipt languages' framing around the picture: ESC @ first, ESC a n (ESC/POS
+  // justification, -1 without one; back to 0 after the picture unless it was 0), lines fed
+  // and the cut after it.
+  bool init = false;
+  int align = -1;
+  uint32_t feed = 0;
+  bool cut = false;
   std::string error;            // empty when the stream parsed
 };
 

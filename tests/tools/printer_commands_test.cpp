@@ -84,6 +84,49 @@ TEST_F(PrinterCommandsTest, StandardOutputAndFileCarryTheEncodedStream) {
   EXPECT_EQ(defaultKey.out.substr(7, 2), "L1");
 }
 
+// nv-delete writes function 66 for a key and 65 for every logo, as nv-print writes 69.
+TEST_F(PrinterCommandsTest, NvDeleteWritesTheDeleteCommands) {
+  const Outcome one = RunTool(logoimg::RunNvDelete, {"--key", "Zz", "-"});
+  EXPECT_EQ(one.exit, 0) << one.err;
+  EXPECT_EQ(one.out, "\x1D\x28\x4C\x04\x00\x30\x42Zz"s);
+  const Outcome all = RunTool(logoimg::RunNvDelete, {"--all"});
+  EXPECT_EQ(all.exit, 0) << all.err;
+  EXPECT_EQ(all.out, "\x1D\x28\x4C\x05\x00\x30\x41" "CLR"s);
+  const std::string file = work_.File("delete.bin");
+  EXPECT_EQ(RunTool(logoimg::RunNvDelete, {"--all", file}).exit, 0);
+  EXPECT_EQ(ReadFileBytes(file), Bytes(all.out.begin(), all.out.end()));
+  // A destination that reads as a key is the key given without --key.
+  const Outcome slip = RunTool(logoimg::RunNvDelete, {"--all", "L1"});
+  EXPECT_EQ(slip.exit, 2);
+  EXPECT_NE(slip.err.find("did you mean --key L1?"), std::string::npos) << slip.err;
+}
+
+// A paper preset sizes the logo and frames it: the stream is the host's for the same
+// settings, 576 dots across for 80 mm paper at 203 dpi, with its framing commands around it.
+TEST_F(PrinterCommandsTest, APaperPresetSizesAndFramesTheLogo) {
+  const std::string source = Write("wide.bmp", Make24(1200, 300, [](int32_t x, int32_t y) {
+    return (x / 10 + y / 10) % 2 == 0 ? kBlack : kWhite;
+  }));
+  const std::string file = work_.File("receipt.bin");
+  const Outcome run = RunTool(Logo, {"--printer", "escpos-raster", "--paper", "80mm", "--align",
+                                     "center", "--init", "--feed", "3", "--cut", source, file});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const std::optional<Bytes> stream = ReadFileBytes(file);
+  ASSERT_TRUE(stream.has_value());
+  // ESC @, ESC a 1, then GS v 0 with 72 bytes (576 dots) by 144 rows.
+  const Bytes head = {0x1B, 0x40, 0x1B, 0x61, 0x01, 0x1D, 0x76, 0x30, 0x00, 72, 0, 144, 0};
+  ASSERT_GE(stream->size(), head.size() + 10);
+  EXPECT_EQ(Bytes(stream->begin(), stream->begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  const Bytes tail = {0x1B, 0x61, 0x00, 0x1B, 0x64, 0x03, 0x1D, 0x56, 0x41, 0x00};
+  EXPECT_EQ(Bytes(stream->end() - static_cast<std::ptrdiff_t>(tail.size()), stream->end()), tail);
+  // A label preset on a label format: the logo fits a 4 x 0.5 inch label (812 x 102 dots) in
+  // its proportions, 408 x 102, on its right.
+  const Outcome label = RunTool(Logo, {"--printer", "zpl", "--label", "4x0.5in", "--align",
+                                       "right", source, "-"});
+  ASSERT_EQ(label.exit, 0) << label.err;
+  EXPECT_EQ(label.out.substr(0, 22), "^XA^FO404,0^GFA,5202,5");
+}
+
 // `encode` of the two-colour logo bitmap gives the bytes of `logo --printer`, with the
 // lighter colour in the second plane; a one-colour logo likewise.
 TEST_F(PrinterCommandsTest, EncodeOfALogoEqualsLogoPrinter) {
@@ -168,6 +211,28 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
       {Logo, {"--printer", "nope", picture}, 2, "unknown printer format 'nope'"},
       {Logo, {"--printer", "zpl", work_.File("absent.bmp")}, 17, "cannot read"},
       {logoimg::RunNvPrint, {"--key", "ABC"}, 2, "the key must be two"},
+      {logoimg::RunNvDelete, {"--key", "ABC"}, 2, "the key must be two"},
+      {logoimg::RunNvDelete, {}, 2, "give --key XY (one stored logo) or --all (every one)"},
+      {logoimg::RunNvDelete, {"--key", "L1", "--all"}, 2, "give --key XY"},
+      {logoimg::RunNvDelete, {"--all=yes"}, 2, "--all takes no value"},
+      // Presets and framing.
+      {Logo, {"--width", "600", "--printer", "escpos-raster", "--paper", "58mm", picture}, 2,
+       "the picture is 600 dots across, the paper 384: make it narrower"},
+      {logoimg::RunEncode, {"--printer", "escpos-raster", "--paper", "58mm", "--dpi", "180", wide},
+       2, "the picture is 2048 dots across, the paper 344"},
+      {Logo, {"--paper", "80mm", picture}, 2, "--paper needs --printer escpos-raster"},
+      {Logo, {"--label", "4x6in", picture}, 2, "--label needs --printer zpl"},
+      {Logo, {"--printer", "zpl", "--paper", "80mm", picture}, 2, "paper is for the receipt formats"},
+      {Logo, {"--printer", "tspl", "--label", "4x6", picture}, 2, "label is WIDTHxHEIGHT in mm or in"},
+      {Logo, {"--printer", "escpos-raster", "--paper", "80mm", "--dpi", "200", picture}, 2,
+       "dpi is 180, 203 or 300, not '200'"},
+      {Logo, {"--printer", "escpos-raster", "--feed", "300", picture}, 2,
+       "feed is a number from 0 to 255, not '300'"},
+      {Logo, {"--printer", "escpos-raster", "--init=maybe", picture}, 2, "init is off or on"},
+      {Logo, {"--printer", "star-line", "--align", "center", picture}, 2,
+       "star-line has no alignment command: give the paper's width"},
+      {Logo, {"--printer", "zpl", "--align", "middle", picture}, 2, "align is left, center or right"},
+      {Logo, {"--printer", "epl2", "--cut", picture}, 2, "cut applies to the printer format escpos-raster"},
   };
   const Bytes earlier = {'o', 'l', 'd'};
   for (const Case& c : cases) {

@@ -28,12 +28,13 @@ const std::vector<Subcommand>& Subcommands() {
       {"nv-print", "write the command that prints a logo stored in the printer", RunNvPrint},
       {"zpl-print", "write the ZPL label that prints a graphic stored in the printer", RunZplPrint},
       {"status", "ask an ESC/POS printer on the network or a serial line how it is", RunStatus},
+      {"nv-delete", "write the command that deletes logos stored in the printer", RunNvDelete},
   };
   return commands;
 }
 
 bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
-                  Options& options, std::string& error) {
+                  Options& options, std::string& error, const std::vector<std::string>& flags) {
   for (int i = 0; i < argc; ++i) {
     if (!IsWellFormedUtf8(argv[i])) {
       error = "the argument '" + Escaped(argv[i]) + "' is not valid UTF-8";
@@ -76,6 +77,9 @@ bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
         error = "unknown option '--" + name + "'";
         return false;
       }
+      bool isFlag = false;
+      for (const std::string& f : flags) isFlag = isFlag || name == f;
+      if (!value && isFlag) value = "on";
       if (!value) {
         if (i + 1 >= argc) {
           error = "option '--" + name + "' needs a value";

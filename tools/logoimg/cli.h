@@ -39,6 +39,7 @@ int RunEncode(int argc, char** argv);
 int RunNvPrint(int argc, char** argv);
 int RunZplPrint(int argc, char** argv);
 int RunStatus(int argc, char** argv);
+int RunNvDelete(int argc, char** argv);
 
 struct Options {
   std::map<std::string, std::string> values;  // "--name value" and "--name=value"
@@ -55,8 +56,11 @@ constexpr const char* kCheckStatusFlag = "check-status";
 // --check-status, a flag), --help (-h), --force and positional arguments. Any other argument that starts with '-' and is more than
 // '-' is an unknown option; after "--" every argument is positional. On failure, `error`
 // says why; an argument that is not UTF-8 is a failure.
+// The names in `flags`, which are among `known`, may also stand alone: `--NAME` is
+// `--NAME on`.
 bool ParseOptions(int argc, char** argv, const std::vector<std::string>& known,
-                  Options& options, std::string& error);
+                  Options& options, std::string& error,
+                  const std::vector<std::string>& flags = {});
 
 // The value of --NAME, or nothing when it is not given.
 std::optional<std::string> OptionValue(const Options& options, const char* name);

@@ -7,6 +7,7 @@
 #include "help_text.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
+#include "host/paper_presets.h"
 #include "host/tone_choice.h"
 #include "host/vocabulary.h"
 #include "number_options.h"
@@ -86,7 +87,7 @@ int RunLogo(int argc, char** argv) {
   if (!ParseOptions(argc, argv,
                     WithPrinterOptions({"width", "height", "colors", "halftone", "gamma",
                                         "stretch", "brightness", kMaxPixelsOption}),
-                    options, error)) {
+                    options, error, PrinterFlags())) {
     return UsageError("logo", error);
   }
   if (options.help) {
@@ -154,10 +155,13 @@ int RunLogo(int argc, char** argv) {
                       false};
   host::Result<host::Source> read = ReadSource(options, source, target);
   if (!read) return ReportFailure("logo", read.failure());
-  const host::Result<host::PictureSize> size =
-      host::LogoSize(width ? std::optional<int32_t>(static_cast<int32_t>(*width)) : std::nullopt,
-                     height ? std::optional<int32_t>(static_cast<int32_t>(*height)) : std::nullopt,
-                     read->size);
+  // A paper or label preset gives the size that --width and --height leave open.
+  const host::PresetDots preset =
+      *printer ? host::PresetDots{(*printer)->paperWidth, (*printer)->labelHeight}
+               : host::PresetDots{};
+  const host::Result<host::PictureSize> size = host::PresetLogoSize(
+      preset, width ? std::optional<int32_t>(static_cast<int32_t>(*width)) : std::nullopt,
+      height ? std::optional<int32_t>(static_cast<int32_t>(*height)) : std::nullopt, read->size);
   if (!size) return ReportFailure("logo", size.failure());
 
   LogoImgParam param{};

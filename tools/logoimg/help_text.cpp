@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "host/paper_presets.h"
 #include "host/source_formats.h"
 #include "host/tone_choice.h"
 #include "host/vocabulary.h"
@@ -230,13 +231,46 @@ std::string PrinterOptionsHelp() {
   for (const printer::OptionRow& row : printer::OptionRows()) {
     help += PrinterOptionHelp(row, kLabelWidth, {}, true);
   }
+  std::vector<std::string> papers, dpis;
+  for (const host::PaperPreset& paper : host::PaperPresets()) papers.emplace_back(paper.name);
+  for (const uint32_t dpi : host::PresetDpis()) dpis.push_back(std::to_string(dpi));
+  std::string paperLabel = "--paper ";
+  for (size_t i = 0; i < papers.size(); ++i) {
+    if (i > 0) paperLabel += '|';
+    paperLabel += papers[i];
+  }
+  std::string dots;
+  for (const host::PaperPreset& paper : host::PaperPresets()) {
+    if (!dots.empty()) dots += ", ";
+    dots += paper.name;
+    dots += ' ';
+    for (size_t i = 0; i < host::PresetDpis().size(); ++i) {
+      if (i > 0) dots += '/';
+      dots += std::to_string(host::PaperDots(paper, host::PresetDpis()[i]));
+    }
+  }
+  help += HelpItem(paperLabel,
+                   "receipt paper, for the receipt formats: its printable dots across at --dpi " +
+                       JoinedList(dpis) + " (default " + std::to_string(printer::kDefaultDpi) +
+                       ") are the logo's width when --width and --height are not given, the "
+                       "width --align aligns against, and the widest picture taken (" + dots +
+                       " dots at " + JoinedList(dpis, "and") + " dpi)",
+                   2, kLabelWidth);
+  help += HelpItem(std::string("--label WxH"),
+                   std::string("a label, for the label formats: ") + host::kLabelRule +
+                       "; its dots at --dpi (any the format takes) are the label's size in the "
+                       "stream, the largest logo in the picture's proportions when --width and "
+                       "--height are not given, and what --align places the logo on",
+                   2, kLabelWidth);
   return help;
 }
 
 std::string PrinterOptionHelp(const printer::OptionRow& option, size_t labelWidth,
                               std::string_view summary, bool formats) {
   std::string label = std::string("--") + option.name + " ";
-  if (!option.choices.empty()) {
+  if (option.flag) {
+    label.pop_back();  // on alone; --NAME=off is the default
+  } else if (!option.choices.empty()) {
     for (size_t i = 0; i < option.choices.size(); ++i) {
       if (i > 0) label += '|';
       label += option.choices[i];

@@ -9,6 +9,7 @@
 #include "host/paths.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
+#include "host/paper_presets.h"
 #include "host/printer_options.h"
 
 namespace logoimg {
@@ -76,6 +77,27 @@ std::string NvPrintHelp() {
          DestinationHelp(16);
 }
 
+std::string NvDeleteHelp() {
+  return "Usage: logoimg nv-delete --key XY | --all [DST]\n"
+         "\n" +
+         HelpParagraph(
+             "Writes the ESC/POS command that deletes the logo stored in the printer's "
+             "non-volatile memory under the key XY (GS ( L function 66), or with --all every "
+             "stored logo (function 65), to standard output, or to DST when it is given ('-' "
+             "is standard output too), as nv-print writes its command. DST is never a "
+             "picture.") +
+         "\n"
+         "Options:\n" +
+         HelpItem("--key XY", std::string("the logo's key: ") + printer::kNvKeyRule, 2, 10) +
+         HelpItem("--all", "every logo stored in the printer", 2, 10) +
+         HelpItem("--force",
+                  "write all the same: over a picture, to a terminal, or to a new file whose name "
+                  "reads as a key",
+                  2, 10) +
+         HelpItem("--help", "show this text", 2, 10) + "\nWhere the stream goes:\n" +
+         DestinationHelp(16);
+}
+
 std::string ZplPrintHelp() {
   constexpr size_t kLabelWidth = 22;
   return "Usage: logoimg zpl-print --graphic-name NAME [--fragment off|on] [DST]\n"
@@ -110,6 +132,17 @@ host::PrinterOptionTexts TableOptions(const Options& options) {
   for (const printer::OptionRow& row : printer::OptionRows()) {
     if (const std::optional<std::string> value = OptionValue(options, row.name)) {
       texts.emplace(row.name, *value);
+    }
+  }
+  return texts;
+}
+
+// The same with the presets --paper and --label.
+host::PrinterOptionTexts PrinterTexts(const Options& options) {
+  host::PrinterOptionTexts texts = TableOptions(options);
+  for (const char* name : {host::kPaperOption, host::kLabelOption}) {
+    if (const std::optional<std::string> value = OptionValue(options, name)) {
+      texts.emplace(name, *value);
     }
   }
   return texts;
@@ -151,13 +184,23 @@ std::vector<std::string> WithPrinterOptions(std::vector<std::string> known) {
   known.emplace_back("printer");
   known.emplace_back("key");
   for (const printer::OptionRow& row : printer::OptionRows()) known.emplace_back(row.name);
+  known.emplace_back(host::kPaperOption);
+  known.emplace_back(host::kLabelOption);
   return WithDestinationOptions(std::move(known));
+}
+
+std::vector<std::string> PrinterFlags() {
+  std::vector<std::string> flags;
+  for (const printer::OptionRow& row : printer::OptionRows()) {
+    if (row.flag) flags.emplace_back(row.name);
+  }
+  return flags;
 }
 
 host::Result<std::optional<printer::EncodeOptions>> ParsePrinterOptions(const Options& options) {
   const std::optional<std::string> format = OptionValue(options, "printer");
   const std::optional<std::string> key = OptionValue(options, "key");
-  const host::PrinterOptionTexts texts = TableOptions(options);
+  const host::PrinterOptionTexts texts = PrinterTexts(options);
   if (!format) {
     if (key) {
       return host::Failure{dedovezir::Status::ParamError,
@@ -167,11 +210,13 @@ host::Result<std::optional<printer::EncodeOptions>> ParsePrinterOptions(const Op
                            true};
     }
     if (!texts.empty()) {
-      const printer::OptionRow* row = printer::FindOption(texts.begin()->first);
+      const std::string& name = texts.begin()->first;
+      const printer::OptionRow* row = printer::FindOption(name);
       return host::Failure{dedovezir::Status::ParamError,
-                           "--" + texts.begin()->first + " needs " +
+                           "--" + name + " needs " +
                                FormatsFor([&](const printer::FormatRow& taking) {
-                                 return printer::Takes(&taking, row->option);
+                                 if (row != nullptr) return printer::Takes(&taking, row->option);
+                                 return host::PrintsLabels(&taking) == (name == host::kLabelOption);
                                }),
                            true};
     }
@@ -192,7 +237,7 @@ int RunEncode(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, WithPrinterOptions({"second-color", kMaxPixelsOption}), options,
-                    error)) {
+                    error, PrinterFlags())) {
     return UsageError("encode", error);
   }
   if (options.help) {
@@ -260,6 +305,44 @@ int RunNvPrint(int argc, char** argv) {
     return ReportFailure("nv-print", *refused);
   }
   return WriteResult("nv-print", options, host::PrintStoredLogo(*key), target);
+}
+
+int RunNvDelete(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, WithDestinationOptions({"key", "all"}), options, error,
+                    {"all"})) {
+    return UsageError("nv-delete", error);
+  }
+  if (options.help) {
+    std::fputs(NvDeleteHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.positional.size() > 1) {
+    return UsageError("nv-delete", "expected at most DST (the stored logo's key is --key XY)");
+  }
+  const std::optional<std::string> given = OptionValue(options, "key");
+  const std::optional<std::string> all = OptionValue(options, "all");
+  if (all && *all != "on") return UsageError("nv-delete", "--all takes no value");
+  if (given.has_value() == all.has_value()) {
+    return UsageError("nv-delete", "give --key XY (one stored logo) or --all (every one)");
+  }
+  std::optional<printer::NvKey> key;
+  if (given) {
+    const host::Result<printer::NvKey> parsed = host::StoredLogoKey(std::string_view(*given));
+    if (!parsed) return ReportFailure("nv-delete", parsed.failure());
+    key = *parsed;
+  }
+  const Target target = StoredPrintTarget(options);
+  if (const std::optional<std::string> slip =
+          ReadsAsOption(options, target, "key", "a key",
+                        static_cast<bool>(host::StoredLogoKey(target.destination)))) {
+    return UsageError("nv-delete", *slip);
+  }
+  if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
+    return ReportFailure("nv-delete", *refused);
+  }
+  return WriteResult("nv-delete", options, host::DeleteStoredLogos(key), target);
 }
 
 int RunZplPrint(int argc, char** argv) {
