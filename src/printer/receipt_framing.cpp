@@ -1,8 +1,8 @@
 // The framing of the receipt languages around a logo: initialise, alignment, feed and cut,
 // each written only when asked for, so that a stream without them can go into the middle of
-// a receipt. ESC/POS aligns with its own justification command; the Star languages have no
-// command known to move a graphic, so their logo is padded with white dots against the
-// paper's width instead.
+// a receipt. ESC/POS and Star line mode align with their own commands; Star raster mode has
+// none known to move a graphic, so its logo is padded with white dots against the paper's
+// width instead.
 #include "printer/stream_writers.h"
 
 namespace dedovezir::printer {
@@ -13,12 +13,17 @@ using std::string_view_literals::operator""sv;  // the commands hold NUL bytes
 // GS V 65 0 feed to the cutting position and cut.
 constexpr ReceiptCommands kEscPosFraming = {"\x1b\x40"sv, "\x1b\x61"sv, "\x1b\x64"sv,
                                             "\x1d\x56\x41\x00"sv};
-// ESC @ initialise; ESC a n feed n lines; ESC d 2 feed to the cutting position and cut.
-constexpr ReceiptCommands kStarFraming = {"\x1b\x40"sv, ""sv, "\x1b\x61"sv, "\x1b\x64\x02"sv};
+// ESC @ initialise; ESC GS a n position alignment; ESC a n feed n lines; ESC d 2 feed to the
+// cutting position and cut.
+constexpr ReceiptCommands kStarLineFraming = {"\x1b\x40"sv, "\x1b\x1d\x61"sv, "\x1b\x61"sv,
+                                              "\x1b\x64\x02"sv};
+// Raster mode: alignment by white dots; its page commands are not written.
+constexpr ReceiptCommands kStarRasterFraming = {"\x1b\x40"sv, ""sv, "\x1b\x61"sv,
+                                                "\x1b\x64\x02"sv};
 
 namespace {
 
-// The justification byte of ESC a.
+// The justification byte of ESC a and ESC GS a.
 uint8_t AlignByte(Align align) {
   switch (align) {
     case Align::kCenter: return 1;

@@ -108,7 +108,8 @@ struct ReceiptCommands {
   std::string_view cut;
 };
 extern const ReceiptCommands kEscPosFraming;
-extern const ReceiptCommands kStarFraming;
+extern const ReceiptCommands kStarLineFraming;
+extern const ReceiptCommands kStarRasterFraming;
 
 // Whether the picture is padded for options.align (a receipt language without an alignment
 // command), and the picture so padded: `margin` white dots on the left of every row.

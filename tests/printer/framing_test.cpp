@@ -95,6 +95,8 @@ TEST(PrinterFraming, ReceiptCommandsAroundTheUnframedStream) {
          o.cut = true;
        }),
        {}, {0x1B, 0x61, 0x04, 0x1B, 0x64, 0x02}},
+      {"star right", With("star-line", [](EncodeOptions& o) { o.align = Align::kRight; }),
+       {0x1B, 0x1D, 0x61, 0x02}, {0x1B, 0x1D, 0x61, 0x00}},
   };
   const DotPlanes picture = RandomPicture(45, 50, 7);
   for (const Case& c : cases) {
@@ -115,9 +117,9 @@ TEST(PrinterFraming, ReceiptCommandsAroundTheUnframedStream) {
   }
 }
 
-// The Star languages have no alignment command: white dots on the left place the logo
-// against the paper's width; a logo as wide as the paper stays as it is.
-TEST(PrinterFraming, StarAlignsWithWhiteDots) {
+// Star raster mode has no alignment command: white dots on the left place the logo against
+// the paper's width; a logo as wide as the paper stays as it is.
+TEST(PrinterFraming, StarRasterAlignsWithWhiteDots) {
   struct Case {
     Align align;
     uint32_t width;
@@ -125,7 +127,7 @@ TEST(PrinterFraming, StarAlignsWithWhiteDots) {
   };
   const Case cases[] = {{Align::kLeft, 45, 0},   {Align::kCenter, 45, 41}, {Align::kRight, 45, 83},
                         {Align::kCenter, 128, 0}, {Align::kRight, 127, 1}, {Align::kCenter, 1, 63}};
-  for (const char* format : {"star-line", "star-raster"}) {
+  for (const char* format : {"star-raster"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(format) + " " + std::to_string(c.width) + " align " +
                    std::to_string(static_cast<int>(c.align)));
@@ -202,8 +204,9 @@ TEST(PrinterFraming, RefusedFramingSaysWhy) {
        Refusal::kBadOption, "escpos-nv takes no init option (it takes none)"},
       {"feed for star-raster", With("star-raster", [](EncodeOptions& o) { o.feed = 2; }), 8, 8,
        Refusal::kBadOption, "star-raster takes no feed option (it takes align)"},
-      {"star align without paper", With("star-line", [](EncodeOptions& o) { o.align = Align::kRight; }),
-       8, 8, Refusal::kBadOption, "star-line has no alignment command: give the paper's width"},
+      {"star raster align without paper",
+       With("star-raster", [](EncodeOptions& o) { o.align = Align::kRight; }), 8, 8,
+       Refusal::kBadOption, "star-raster has no alignment command: give the paper's width"},
       {"label align without label", With("epl2", [](EncodeOptions& o) { o.align = Align::kCenter; }),
        8, 8, Refusal::kBadOption, "align places the logo on the label: give the label's size"},
       {"zpl fragment", With("zpl", [](EncodeOptions& o) {

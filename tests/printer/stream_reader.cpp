@@ -119,15 +119,22 @@ void ReadEscPosTail(Cursor& in, ReadPicture& out) {
   if (!in.AtEnd()) throw std::runtime_error("bytes after the picture");
 }
 
-// Star framing: ESC @ before the picture; ESC a n (feed) and ESC d 2 after it.
+// Star framing: ESC @ and ESC GS a n before the picture; ESC GS a 0 (after an alignment other
+// than 0), ESC a n (feed) and ESC d 2 after it.
 void ReadStarHead(Cursor& in, ReadPicture& out) {
   if (in.Peek({0x1B, 0x40})) {
     in.Take(2);
     out.init = true;
   }
+  if (in.Peek({0x1B, 0x1D, 0x61})) {
+    in.Take(3);
+    out.align = in.Byte();
+    if (out.align > 2) throw std::runtime_error("ESC GS a n with n above 2");
+  }
 }
 
 void ReadStarTail(Cursor& in, ReadPicture& out) {
+  if (out.align > 0) in.Expect({0x1B, 0x1D, 0x61, 0x00}, "ESC GS a 0 after the picture");
   if (in.Peek({0x1B, 0x61})) {
     in.Take(2);
     out.feed = in.Byte();

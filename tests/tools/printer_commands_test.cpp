@@ -229,8 +229,8 @@ TEST_F(PrinterCommandsTest, RefusalsWriteNothingAndSayWhatToChange) {
       {Logo, {"--printer", "escpos-raster", "--feed", "300", picture}, 2,
        "feed is a number from 0 to 255, not '300'"},
       {Logo, {"--printer", "escpos-raster", "--init=maybe", picture}, 2, "init is off or on"},
-      {Logo, {"--printer", "star-line", "--align", "center", picture}, 2,
-       "star-line has no alignment command: give the paper's width"},
+      {Logo, {"--printer", "star-raster", "--align", "center", picture}, 2,
+       "star-raster has no alignment command: give the paper's width"},
       {Logo, {"--printer", "zpl", "--align", "middle", picture}, 2, "align is left, center or right"},
       {Logo, {"--printer", "epl2", "--cut", picture}, 2, "cut applies to the printer format escpos-raster"},
   };

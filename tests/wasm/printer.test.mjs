@@ -181,14 +181,14 @@ describe('printer streams', () => {
     const table = [
       [{ printer: 'star-raster', fragment: 'on' }, ['--printer', 'star-raster', '--fragment', 'on'],
         'encode.fragment: fragment applies to the printer format zpl, tspl, epl2 or cpcl only; ' +
-        'star-raster takes no options'],
+        'star-raster takes align'],
       [{ printer: 'tspl', dpi: 99 }, ['--printer', 'tspl', '--dpi', '99'],
         'encode.dpi: dpi is a number from 100 to 600, not \'99\''],
       [{ printer: 'cpcl', cpclForm: 'base64' }, ['--printer', 'cpcl', '--cpcl-form', 'base64'],
         'encode.cpclForm: cpcl-form is hex or binary, not \'base64\''],
       [{ printer: 'epl2', compression: 'acs' }, ['--printer', 'epl2', '--compression', 'acs'],
         'encode.compression: compression applies to the printer format zpl only; epl2 takes ' +
-        'fragment'],
+        'fragment and align'],
       [{ printer: 'zpl', fragment: true, labelSize: true }, ['--printer', 'zpl', '--fragment', 'on',
         '--label-size', 'on'],
       'encode.labelSize: label-size applies to a whole label, fragment writes none: choose one'],

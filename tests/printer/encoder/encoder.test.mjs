@@ -145,3 +145,56 @@ test('logoimg encode matches the reference encoder', { skip: !logoimg && 'LOGOIM
       `taking off the reference's padding`);
   }
 });
+
+// The framing commands that both write: the reference's align() before an image is the
+// alignment command logoimg's --align writes (ESC a n; ESC GS a n in Star line mode), and its
+// initialize() starts with logoimg's --init (ESC @). Both set the alignment back to left after
+// the logo (the reference in raster mode, after its line feed), which is taken off.
+// The cuts differ on purpose (docs/printers.md): the reference cuts where the paper is.
+test('the framing matches the reference encoder where both write the same commands',
+  { skip: !logoimg && 'LOGOIMG is not set' }, () => {
+    const work = mkdtempSync(join(tmpdir(), 'dedovezir-framing-'));
+    const restore = { 'esc-pos': [0x1b, 0x61, 0x00], 'star-prnt': [0x1b, 0x1d, 0x61, 0x00] };
+    let compared = 0;
+    try {
+      for (const [width, height] of [[8, 24], [384, 48], [576, 256]]) {
+        const dots = makeDots(width, height);
+        const source = join(work, `dots-${width}x${height}.bmp`);
+        writeFileSync(source, bmp1(dots, width, height));
+        for (const format of formats) {
+          for (const align of ['center', 'right']) {
+            const ours = execFileSync(logoimg, ['encode', '--printer', format.name, '--align',
+              align, source, '-'], { maxBuffer: 1 << 26 });
+            const back = restore[format.language];
+            assert.deepEqual([...ours.subarray(ours.length - back.length)], back,
+              `${format.name} --align ${align} ends by aligning left again`);
+            const encoder = new ReceiptPrinterEncoder({ language: format.language,
+              imageMode: format.mode });
+            const bytes = Buffer.from(encoder.align(align).image({ width, height,
+              data: rgba(dots) }, width, height, 'threshold').encode());
+            // Its alignment back to left comes after its line feed (0A 0D), before star-prnt's
+            // page flush.
+            const flush = format.trailer.length - 2;
+            const at = bytes.length - flush - back.length;
+            const restored = Buffer.from(back).equals(bytes.subarray(at, at + back.length));
+            const theirs = restored
+              ? Buffer.concat([bytes.subarray(0, at), bytes.subarray(at + back.length)])
+                .subarray(0, bytes.length - back.length - format.trailer.length)
+              : bytes.subarray(0, bytes.length - format.trailer.length);
+            assert.ok(ours.subarray(0, ours.length - back.length).equals(theirs),
+              `${format.name} ${width} x ${height} --align ${align}`);
+            compared++;
+          }
+          const initialised = execFileSync(logoimg, ['encode', '--printer', format.name, '--init',
+            source, '-'], { maxBuffer: 1 << 26 });
+          const initialize = Buffer.from(new ReceiptPrinterEncoder({ language: format.language })
+            .initialize().encode());
+          assert.deepEqual([...initialize.subarray(0, 2)], [...initialised.subarray(0, 2)],
+            `${format.name} --init`);
+        }
+      }
+    } finally {
+      rmSync(work, { recursive: true, force: true });
+    }
+    console.log(`framing: ${compared} aligned streams byte for byte, and the initialise`);
+  });
