@@ -50,7 +50,7 @@ _DedovezirEndCall,_DedovezirChoosePrinter,_DedovezirSetPrinterOption,\
 _DedovezirCheckPrintColors,_DedovezirCheckSecondColor,_DedovezirParseColor,\
 _DedovezirChooseHalftone,_DedovezirSourceFormat,_DedovezirVocabulary,_DedovezirLogo,\
 _DedovezirResize,_DedovezirBrightness,_DedovezirExtract,_DedovezirEncode,_DedovezirNvPrint,\
-_DedovezirZplPrint,_DedovezirBitmapFromPixels,_malloc,_free"
+_DedovezirNvDelete,_DedovezirPresetSize,_DedovezirZplPrint,_DedovezirBitmapFromPixels,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS"
   -sINCOMING_MODULE_JS_API=wasmBinary,locateFile)
 

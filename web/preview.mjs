@@ -10,6 +10,11 @@ import loadDedovezir from './dedovezir.mjs';
 
 const MAX_DOTS = 10000;
 
+// The presets, which the Paper controls give rather than the format's own controls.
+const PRESET_OPTIONS = ['paper', 'label', 'dpi'];
+// The paper chosen at first: the most common receipt paper.
+const FIRST_PAPER = '80mm';
+
 const $ = (selector) => document.querySelector(selector);
 const statusLine = $('#status');
 const results = $('#results');
@@ -101,6 +106,25 @@ function keyProblem(key) {
   }
 }
 
+// The dots of a preset ({ paper } or { label }) at the dpi typed, or the reason the library
+// refuses them.
+function presetDots(preset) {
+  try {
+    return { dots: window.dedovezir.presetSize({ ...preset, dpi: $('#dpi').value.trim() }) };
+  } catch (error) {
+    if (error instanceof TypeError) return { problem: reasonOf(error) };
+    throw error;
+  }
+}
+
+// Each paper's dots at the dpi typed, beside its name.
+function showPaperDots() {
+  for (const label of document.querySelectorAll('#papers label')) {
+    const { dots } = presetDots({ paper: label.dataset.paper });
+    label.querySelector('.dots').textContent = dots ? String(dots.width) : '?';
+  }
+}
+
 // The chosen format's options as the module takes them (camelCase names, the values as
 // text): a number as typed, a box ticked as on or off, a choice, a name unless left empty.
 function readPrinterOptions() {
@@ -145,11 +169,24 @@ function toneProblem(gamma, stretch) {
 }
 
 // The settings of the controls, or a sentence saying which one is wrong. No height: the
-// library gives the one in the picture's proportions.
+// library gives the one in the picture's proportions. A paper or a label gives the width (a
+// label its height too), and goes to the printer commands of a format printed on it, with
+// the dpi.
 function readSettings() {
   const choice = $('input[name="width"]:checked').value;
-  const width = choice === 'custom' ? wholeNumber($('#custom-width')) : Number(choice);
-  if (width === null) return { problem: `the custom width must be a whole number of dots from 1 to ${MAX_DOTS}` };
+  let width = choice === 'custom' ? wholeNumber($('#custom-width')) : null;
+  if (choice === 'custom' && width === null) return { problem: `the custom width must be a whole number of dots from 1 to ${MAX_DOTS}` };
+  let paperWidth = 0;
+  let labelHeight = 0;
+  let preset = {};
+  if (choice !== 'custom') {
+    preset = choice === 'label' ? { label: $('#label-size').value.trim() } : { paper: choice };
+    const { dots, problem } = presetDots(preset);
+    if (problem) return { problem };
+    width = dots.width;
+    paperWidth = dots.width;
+    labelHeight = dots.height;
+  }
   let height;
   if ($('#height').value.trim() !== '') {
     height = wholeNumber($('#height'));
@@ -159,7 +196,16 @@ function readSettings() {
   const key = printerFormat(printer).takesKey ? $('#nv-key').value : undefined;
   const problem = key === undefined ? null : keyProblem(key);
   if (problem !== null) return { problem };
-  const options = readPrinterOptions();
+  // The preset's name first, then the dpi where the stream or the preset takes it.
+  const takes = (name) => printerFormat(printer).options.includes(name);
+  const [presetName] = Object.keys(preset);
+  const presetOptions = takes(presetName) ? preset : {};
+  if (!takes(presetName)) {
+    paperWidth = 0;
+    labelHeight = 0;
+  }
+  const dpi = takes('dpi') || presetName in presetOptions ? { dpi: $('#dpi').value.trim() } : {};
+  const options = { ...dpi, ...presetOptions, ...readPrinterOptions() };
   const optionRefusal = optionProblem(printer, key, options);
   if (optionRefusal !== null) return { problem: optionRefusal };
   const gammaText = $('#gamma').value.trim();
@@ -176,6 +222,9 @@ function readSettings() {
     printer,
     key,
     options,
+    paperWidth,
+    labelHeight,
+    fitLabel: labelHeight > 0,
   };
 }
 
@@ -218,11 +267,22 @@ function convert(bytes, settings) {
   const outputs = [];
   let size = null;
   const started = performance.now();
+  let { width, height } = settings;
+  // On a label the logo is the largest the label holds: as wide as the label, or as tall
+  // when the picture's proportions make it taller than the label.
+  if (settings.fitLabel && height === undefined) {
+    const { status, bytes: across } = dz.logo(bytes, { width, colors: settings.colors,
+      halftone: dz.vocabulary.halftones[0].name, maxPixels: pixelLimit() });
+    if (status === dz.STATUS.SUCCESS && dz.bitmapSize(across).height > settings.labelHeight) {
+      width = undefined;
+      height = settings.labelHeight;
+    }
+  }
   for (const { name: halftone } of dz.vocabulary.halftones) {
     // The tone settings go to the methods that read them; the others refuse them.
     const tone = isToneMethod(halftone) ? { gamma: settings.gamma, stretch: settings.stretch } : {};
     const { status, bytes: logo, message } = dz.logo(bytes, {
-      width: settings.width, height: settings.height, colors: settings.colors,
+      width, height, colors: settings.colors,
       halftone, brightness: settings.brightness, maxPixels: pixelLimit(), ...tone,
     });
     if (status !== dz.STATUS.SUCCESS) return { status, message };
@@ -241,8 +301,18 @@ function applyZoom() {
   const zoom = Number($('#zoom').value);
   const canvas = $('#chosen canvas');
   // One device pixel per printer dot at zoom 1, whatever the screen's pixel ratio.
-  canvas.style.width = `${(canvas.width * zoom) / window.devicePixelRatio}px`;
-  canvas.style.height = `${(canvas.height * zoom) / window.devicePixelRatio}px`;
+  const px = (dots) => `${(Number(dots) * zoom) / window.devicePixelRatio}px`;
+  canvas.style.width = px(canvas.width);
+  canvas.style.height = px(canvas.height);
+  // The paper's printable width (a label's size) around the logo, placed as it prints.
+  const paper = canvas.parentElement;
+  const { paperWidth, labelHeight, margin } = paper.dataset;
+  const edge = Number(paperWidth ?? 0) > 0;
+  paper.classList.toggle('edge', edge);
+  paper.classList.toggle('label', edge && Number(labelHeight) > 0);
+  paper.style.width = edge ? px(paperWidth) : '';
+  paper.style.height = edge && Number(labelHeight) > 0 ? px(labelHeight) : '';
+  canvas.style.marginLeft = edge ? px(margin) : '';
 }
 
 // The chosen method's result large, as its figure below shows it: the same dots, caption and
@@ -255,6 +325,7 @@ function showChosen() {
   canvas.width = from.width;
   canvas.height = from.height;
   canvas.getContext('2d').drawImage(from, 0, 0);
+  Object.assign(large.querySelector('.paper').dataset, figure.querySelector('.paper').dataset);
   for (const part of ['.method', '.default-mark', '.size', '.summary', '.printer-note']) {
     large.querySelector(part).textContent = figure.querySelector(part).textContent;
   }
@@ -276,6 +347,13 @@ function showChosen() {
   applyZoom();
 }
 
+// Dots between the paper's left edge and the logo, as --align places it.
+function leftMargin(settings, width) {
+  const room = Math.max(0, settings.paperWidth - width);
+  const align = settings.options.align;
+  return align === 'center' ? Math.floor(room / 2) : align === 'right' ? room : 0;
+}
+
 async function show(candidate, settings, outputs) {
   const { name } = candidate;
   for (const url of downloadUrls) URL.revokeObjectURL(url);
@@ -289,6 +367,10 @@ async function show(candidate, settings, outputs) {
     canvas.height = picture.height;
     canvas.getContext('2d').drawImage(picture, 0, 0);
     picture.close();
+    const paper = figure.querySelector('.paper');
+    paper.dataset.paperWidth = String(settings.paperWidth);
+    paper.dataset.labelHeight = String(settings.labelHeight);
+    paper.dataset.margin = String(leftMargin(settings, canvas.width));
     figure.querySelector('.size').textContent = `${settings.width} x ${settings.height} dots`;
     const link = figure.querySelector('.download-bitmap');
     link.href = URL.createObjectURL(blob);
@@ -327,7 +409,7 @@ async function update(candidate = current) {
       kept, true);
     return;
   }
-  const settings = { ...given, height: outcome.size.height };
+  const settings = { ...given, width: outcome.size.width, height: outcome.size.height };
   current = candidate;
   $('#file-name').textContent = `showing ${candidate.name}`;
   await show(candidate, settings, outcome.outputs);
@@ -441,9 +523,20 @@ function wireControls() {
   for (const input of document.querySelectorAll('input[name="width"], input[name="colors"]')) {
     input.addEventListener('change', () => schedule(() => update()));
   }
-  for (const input of [$('#custom-width'), $('#height')]) {
+  for (const input of [$('#custom-width'), $('#height'), $('#label-size')]) {
     input.addEventListener('input', () => schedule(() => update()));
   }
+  $('#dpi').addEventListener('input', () => {
+    showPaperDots();
+    schedule(() => update());
+  });
+  $('#label-size').addEventListener('focus', () => {
+    const label = $('input[name="width"][value="label"]');
+    if (!label.checked) {
+      label.checked = true;
+      schedule(() => update());
+    }
+  });
   $('#custom-width').addEventListener('focus', () => {
     const custom = $('input[name="width"][value="custom"]');
     if (!custom.checked) {
@@ -507,6 +600,8 @@ function printerOptionControl(name, row) {
     input.checked = row.default === row.choices[1];
   } else if (row.choices) {
     input = document.createElement('select');
+    // No default: the stream has none of the option's commands.
+    if (row.default === '') input.append(new Option('none', ''));
     for (const choice of row.choices) input.append(new Option(choice, choice));
     input.value = row.default;
   } else {
@@ -530,7 +625,7 @@ function showPrinterFormat() {
   $('#printer-summary').textContent = format.summary;
   $('#nv-key-label').hidden = !format.takesKey;
   const controls = Object.entries(window.dedovezir.PRINTER_OPTIONS)
-    .filter(([, row]) => format.options.includes(row.name))
+    .filter(([, row]) => format.options.includes(row.name) && !PRESET_OPTIONS.includes(row.name))
     .map(([name, row]) => printerOptionControl(name, row));
   $('#printer-options').replaceChildren(...controls);
   showZplPrint();
@@ -574,6 +669,21 @@ function makeControls() {
   }
   $('#chosen').hidden = true;
   makeToneControls();
+  const papers = $('#papers');
+  for (const { name } of vocabulary.presets.papers) {
+    const label = document.createElement('label');
+    label.dataset.paper = name;
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = 'width';
+    input.value = name;
+    input.checked = name === FIRST_PAPER;
+    const dots = document.createElement('span');
+    dots.className = 'dots';
+    label.append(input, ` ${name}: `, dots, ' dots');
+    papers.append(label);
+  }
+  showPaperDots();
   const menu = $('#printer');
   for (const { name, summary } of vocabulary.printers) {
     const option = document.createElement('option');

@@ -25,12 +25,6 @@ std::vector<std::string> FormatsTaking(printer::Option option) {
   return names;
 }
 
-std::vector<std::string> AllFormatNames() {
-  std::vector<std::string> names;
-  for (const printer::FormatRow& row : printer::Formats()) names.emplace_back(row.name);
-  return names;
-}
-
 std::string AllOptionNames() {
   std::vector<std::string> names;
   for (const printer::OptionRow& row : printer::OptionRows()) names.emplace_back(row.name);
@@ -169,9 +163,7 @@ std::string DescribePrinterOptions() {
     JsonObject option;
     option.Add("name", JsonQuoted(row.name))
         .Add("summary", JsonQuoted(row.summary))
-        // dpi: every format, as it gives the dots of paper and label too.
-        .Add("formats", row.option == printer::Option::kDpi ? JsonNames(AllFormatNames())
-                                                            : JsonNames(FormatsTaking(row.option)));
+        .Add("formats", JsonNames(FormatsTaking(row.option)));
     if (!row.choices.empty()) {
       option.Add("choices", JsonNames(row.choices));
     } else if (row.rule != nullptr) {
@@ -190,6 +182,7 @@ std::string DescribePrinterOptions() {
   rows += JsonObject()
               .Add("name", JsonQuoted(kPaperOption))
               .Add("summary", JsonQuoted("the receipt paper: its printable dots across at dpi "
+                                         "(180, 203 or 300; any format takes dpi with paper) "
                                          "set the logo's width and the paper's edge"))
               .Add("formats", JsonNames(FormatsPrinting(false)))
               .Add("choices", JsonNames(papers))
@@ -198,8 +191,9 @@ std::string DescribePrinterOptions() {
   rows += ',';
   rows += JsonObject()
               .Add("name", JsonQuoted(kLabelOption))
-              .Add("summary", JsonQuoted("the label's size: its dots at dpi set the logo's "
-                                         "size, the label's edges and the logo's place"))
+              .Add("summary", JsonQuoted("the label's size: its dots at dpi (any format takes "
+                                         "dpi with label) set the logo's size, the label's "
+                                         "edges and the logo's place"))
               .Add("formats", JsonNames(FormatsPrinting(true)))
               .Add("rule", JsonQuoted(kLabelRule))
               .Add("default", JsonQuoted(""))
@@ -214,7 +208,6 @@ std::string DescribeFormatOptions(printer::Format format) {
     if (printer::Takes(format, row.option)) names.emplace_back(row.name);
   }
   names.emplace_back(PrintsLabels(format) ? kLabelOption : kPaperOption);
-  if (!printer::Takes(format, printer::Option::kDpi)) names.emplace_back(kDpiOption);
   return JsonNames(names);
 }
 

@@ -6,7 +6,8 @@
 //
 // `dz.run` calls one of the four exports with a parameter record of exactly the library's
 // fields, through the in-memory file system as the exports read and write files. The
-// wrappers `logo`, `resize`, `brightness`, `extract`, `encode`, `nvPrint` and `zplPrint` take
+// wrappers `logo`, `resize`, `brightness`, `extract`, `encode`, `nvPrint`, `nvDelete` and
+// `zplPrint` take
 // the logoimg tool's option names (in camelCase: the printer option band-rows is `bandRows`)
 // and defaults and run the host layer's jobs (src/host, through host_calls.cpp) on the bytes
 // in memory: sources recognised by content (BMP, and PNG where the build has it), weighed
@@ -15,7 +16,11 @@
 // null, and the host's message in words ('' on success). A file the library refuses is a
 // status, never an exception; a malformed record or option is a TypeError that names the
 // field. Statuses, colour, halftone and printer format names, the printer options, the key
-// rule and the defaults are the host's own (`dz.vocabulary`), read once at load.
+// rule and the defaults are the host's own (`dz.vocabulary`), read once at load. The paper
+// and label presets (`paper: '80mm'`, `label: '4x6in'`, `dpi`) and the framing (`align`,
+// `init`, `feed`, `cut`) are printer options like the others; with a preset and neither
+// `width` nor `height`, `logo` makes the logo the paper's width, or as large as the label
+// holds; `presetSize` gives a preset's dots.
 import createDedovezirWasm from './dedovezir_wasm.mjs';
 
 const WASM_FILE = 'dedovezir_wasm.wasm';
@@ -534,6 +539,46 @@ export default async function loadDedovezir() {
       (key, keyLength) => module._DedovezirNvPrint(call, key, keyLength)));
   }
 
+  // The dots of a paper preset (`paper`: 58mm, 80mm or 112mm) or a label (`label`:
+  // WIDTHxHEIGHT in mm or in) at `dpi` (default 203): { width, height }, the height 0 for
+  // paper. Unknown words are a TypeError naming the option, in the host's words.
+  function presetSize(options) {
+    const command = 'presetSize';
+    const o = checkOptions(command, options, ['paper', 'label', 'dpi']);
+    for (const name of ['paper', 'label']) {
+      if (o[name] !== undefined && typeof o[name] !== 'string') {
+        throw new TypeError(`${command}.${name}: expected a string`);
+      }
+    }
+    if (o.dpi !== undefined && !Number.isInteger(o.dpi) && typeof o.dpi !== 'string') {
+      throw new TypeError(`${command}.dpi: expected a whole number`);
+    }
+    const dpi = o.dpi === undefined ? undefined : String(o.dpi);
+    const { bytes } = hostCall(EMPTY, (field) => `${command}.${field}`, (call) =>
+      withText(o.paper, (paper, paperLength) => withText(o.label, (label, labelLength) =>
+        withText(dpi, (dpiText, dpiLength) => module._DedovezirPresetSize(call, paper,
+          paperLength, label, labelLength, dpiText, dpiLength)))));
+    if (bytes === null) throw new RangeError(`${command}: not enough memory`);
+    const words = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    return { width: words.getUint32(0, true), height: words.getUint32(4, true) };
+  }
+
+  // logoimg nv-delete: the command that deletes the logo stored under `key`, or with
+  // `all: true` every stored logo; one of the two.
+  function nvDelete(options) {
+    const command = 'nvDelete';
+    const o = checkOptions(command, options, ['key', 'all']);
+    if (o.all !== undefined && typeof o.all !== 'boolean') {
+      throw new TypeError(`${command}.all: expected a boolean`);
+    }
+    if ((o.key === undefined) === (o.all !== true)) {
+      throw new TypeError(`${command}: give key (one stored logo) or all: true (every one)`);
+    }
+    checkKey(command, o.key);
+    return hostCall(EMPTY, (field) => `${command}.${field}`, (call) => withText(o.key,
+      (key, keyLength) => module._DedovezirNvDelete(call, key, keyLength)));
+  }
+
   // logoimg zpl-print: the ZPL label that prints the graphic stored under `graphicName`, or
   // with `fragment` its ^XG field alone; the other printer options are the host's to refuse.
   function zplPrint(options) {
@@ -585,7 +630,8 @@ export default async function loadDedovezir() {
   }
 
   return Object.freeze({
-    run, logo, resize, brightness, extract, encode, nvPrint, zplPrint, describeStatus,
+    run, logo, resize, brightness, extract, encode, nvPrint, nvDelete, zplPrint, presetSize,
+    describeStatus,
     bitmapSize, bitmapFromPixels, sourceFormat, vocabulary, STATUS, PRINTER_FORMATS,
     PRINTER_OPTIONS,
   });

@@ -24,6 +24,7 @@
 #include "host/jobs.h"
 #include "host/logo_colors.h"
 #include "host/output.h"
+#include "host/paper_presets.h"
 #include "host/printer_options.h"
 #include "host/source_formats.h"
 #include "host/status_words.h"
@@ -340,8 +341,12 @@ __attribute__((used)) void DedovezirLogo(Call* call, int32_t width, int32_t heig
     const auto given = [](int32_t side) {
       return side > 0 ? std::optional<int32_t>(side) : std::nullopt;
     };
+    // A paper or label preset of the printer chosen gives the size the sides leave open.
+    const host::PresetDots preset = c.printer ? host::PresetDots{c.printer->paperWidth,
+                                                                 c.printer->labelHeight}
+                                              : host::PresetDots{};
     const host::Result<host::PictureSize> size =
-        host::LogoSize(given(width), given(height), source->size);
+        host::PresetLogoSize(preset, given(width), given(height), source->size);
     if (!size) {
       const char* side = width > 0 ? "width" : "height";  // the side given
       return Fail(c, size.failure(), size.failure().byOption ? side : "");
@@ -417,6 +422,47 @@ __attribute__((used)) void DedovezirNvPrint(Call* call, const char* key, int32_t
         host::StoredLogoKey(Text(key, keyLength));
     if (!parsed) return Fail(c, parsed.failure(), "key");
     host::Result<host::Output> command = host::PrintStoredLogo(*parsed);
+    Succeed(c, command);
+  });
+}
+
+// The dots of a paper or label preset at a dpi (`...Length` -1: not given): the output is
+// the width and the height (0 for paper) as two 32-bit little-endian words; a refusal names
+// the word at fault, "paper", "label" or "dpi".
+__attribute__((used)) void DedovezirPresetSize(Call* call, const char* paper, int32_t paperLength,
+                                              const char* label, int32_t labelLength,
+                                              const char* dpi, int32_t dpiLength) {
+  Guarded(call, [&](Call& c) {
+    const host::Result<host::PresetDots> dots = host::PresetSize(
+        Text(paper, paperLength), Text(label, labelLength), Text(dpi, dpiLength));
+    if (!dots) {
+      const std::string& message = dots.failure().message;
+      const char* field = message.starts_with("dpi") ? "dpi"
+                          : message.starts_with("paper") ? "paper"
+                                                         : "label";
+      return Fail(c, dots.failure(), field);
+    }
+    std::vector<uint8_t> bytes;
+    for (const uint32_t side : {dots->width, dots->height}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(side >> shift));
+    }
+    host::Result<host::Output> output = host::Output(std::move(bytes));
+    Succeed(c, output);
+  });
+}
+
+// logoimg nv-delete: the command that deletes the logo stored under the key, or every
+// stored logo (`keyLength` -1).
+__attribute__((used)) void DedovezirNvDelete(Call* call, const char* key, int32_t keyLength) {
+  Guarded(call, [&](Call& c) {
+    std::optional<dedovezir::printer::NvKey> chosen;
+    if (keyLength >= 0) {
+      const host::Result<dedovezir::printer::NvKey> parsed =
+          host::StoredLogoKey(Text(key, keyLength));
+      if (!parsed) return Fail(c, parsed.failure(), "key");
+      chosen = *parsed;
+    }
+    host::Result<host::Output> command = host::DeleteStoredLogos(chosen);
     Succeed(c, command);
   });
 }

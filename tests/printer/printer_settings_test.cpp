@@ -103,8 +103,8 @@ TEST(PrinterSettings, StoredGraphicLabel) {
 TEST(PrinterSettings, TheVocabularyDescribesEveryOption) {
   const std::string text = host::DescribeVocabulary();
   for (const char* part :
-       {"\"name\":\"escpos-raster\"", "\"options\":[\"band-rows\",\"align\",\"init\",\"feed\",\"cut\",\"paper\",\"dpi\"]",
-        "\"options\":[\"compression\",\"graphic-name\",\"fragment\",\"label-size\",\"align\",\"label\",\"dpi\"]",
+       {"\"name\":\"escpos-raster\"", "\"options\":[\"band-rows\",\"align\",\"init\",\"feed\",\"cut\",\"paper\"]",
+        "\"options\":[\"compression\",\"graphic-name\",\"fragment\",\"label-size\",\"align\",\"label\"]",
         "\"options\":[\"dpi\",\"fragment\",\"cpcl-form\",\"align\",\"label\"]", "\"printerOptions\":[",
         "{\"name\":\"band-rows\"", "\"min\":1,\"max\":255,\"default\":\"255\"",
         "\"choices\":[\"none\",\"acs\",\"z64\"],\"default\":\"none\"", "\"rule\":\"1 to 8 letters"}) {

@@ -183,6 +183,8 @@ describe('the preview page in Chromium', () => {
       readByLibrary: document.querySelector('#library-formats').textContent,
       options: [...document.querySelectorAll('#printer-options [data-option]')].map((input) =>
         [input.dataset.option, input.type, input.min, input.max, input.value]),
+      papers: [...document.querySelectorAll('#papers label')].map((label) =>
+        [label.dataset.paper, label.querySelector('.dots').textContent]),
     }));
     assert.deepEqual(controls.figures, HALFTONES);
     assert.deepEqual(controls.formats, vocabulary.printers.map(({ name, summary }) => [name, summary]));
@@ -190,13 +192,21 @@ describe('the preview page in Chromium', () => {
     assert.equal(controls.summary, vocabulary.printers[0].summary);
     assert.equal(controls.key, vocabulary.defaults.key);
     assert.equal(controls.readByLibrary, MODULE_PNG ? 'BMP or PNG' : 'BMP');
-    // The first format's options, each a control made from its row of the option table.
+    // The first format's options, each a control made from its row of the option table: a
+    // number field, a box for off and on, a menu of the other choices. The presets (paper,
+    // label, dpi) are the Paper controls instead.
     const rows = vocabulary.printerOptions.filter(({ name }) =>
-      vocabulary.printers[0].options.includes(name));
+      vocabulary.printers[0].options.includes(name) && !['paper', 'label', 'dpi'].includes(name));
     assert.ok(rows.length > 0);
-    assert.deepEqual(controls.options, rows.map(({ name, min, max, default: value }) =>
-      [name.replace(/-([a-z])/g, (_, c) => c.toUpperCase()), 'number', String(min), String(max),
-        value]));
+    assert.deepEqual(controls.options, rows.map(({ name, min, max, choices, default: value }) => {
+      const option = name.replace(/-([a-z])/g, (_, c) => c.toUpperCase());
+      if (min !== undefined) return [option, 'number', String(min), String(max), value];
+      if (choices.join() === 'off,on') return [option, 'checkbox', '', '', 'on'];
+      return [option, 'select-one', undefined, undefined, value];
+    }));
+    // The papers are the library's presets, with their dots at the dpi.
+    assert.deepEqual(controls.papers, vocabulary.presets.papers.map(({ name, dots }) =>
+      [name, String(dots[vocabulary.presets.dpis.indexOf(vocabulary.presets.defaultDpi)])]));
   });
 
   test('each method gives the tool\'s bytes, drawn one dot per pixel', async () => {
@@ -312,7 +322,7 @@ describe('the preview page in Chromium', () => {
     assertSameAsCli(await shown(page), ['--width', '576', '--height', '360', '--colors',
       'black,red'], readFileSync(LOGO), undefined, ['--printer', 'escpos-graphics']);
 
-    await page.check('input[name="width"][value="384"]');
+    await page.check('input[name="width"][value="58mm"]');
     await page.fill('#brightness', '4');
     await waitForShown(page, { width: 384, height: 240, brightness: 4 });
     assertSameAsCli(await shown(page), ['--width', '384', '--height', '240', '--colors',
@@ -353,11 +363,12 @@ describe('the preview page in Chromium', () => {
     const { page } = session;
     await page.check('input[name="colors"][value="black"]');
     await page.selectOption('#printer', 'tspl');
-    // tspl takes dpi (a number) and fragment (off or on): a field and a box.
+    // tspl takes fragment (off or on) and align (a menu): a box and a menu; its dpi is the
+    // Paper controls' field.
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
       '#printer-options [data-option]')].map((input) => [input.dataset.option, input.type])),
-    [['dpi', 'number'], ['fragment', 'checkbox']]);
-    await page.fill('#printer-options [data-option="dpi"]', '300');
+    [['fragment', 'checkbox'], ['align', 'select-one']]);
+    await page.fill('#dpi', '300');
     await waitForShown(page, { printer: 'tspl', colors: ['black'],
       options: { dpi: '300', fragment: 'off' } });
     assertSameAsCli(await shown(page), ['--width', '200', '--height', '50', '--colors', 'black',
@@ -369,7 +380,7 @@ describe('the preview page in Chromium', () => {
       '--brightness', '4'], readFileSync(LOGO), undefined,
     ['--printer', 'tspl', '--dpi', '300', '--fragment', 'on']);
     // A value the library refuses is named in its words, and nothing is converted.
-    await page.fill('#printer-options [data-option="dpi"]', '30');
+    await page.fill('#dpi', '30');
     await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Not converted'));
     assert.equal((await shown(page)).status,
       'Not converted: dpi is a number from 100 to 600, not \'30\'.');
@@ -389,11 +400,44 @@ describe('the preview page in Chromium', () => {
     await page.selectOption('#printer', 'escpos-graphics');
   });
 
+  test('a label: the logo fits it, placed by align inside the label\'s edges', async () => {
+    const { page } = session;
+    await page.fill('#dpi', '203');
+    await page.fill('#height', '');
+    await page.check('input[name="colors"][value="black"]');
+    await page.selectOption('#printer', 'zpl');
+    await page.fill('#label-size', '4x0.5in');
+    await page.check('input[name="width"][value="label"]');
+    await page.selectOption('#printer-options [data-option="align"]', 'right');
+    // 812 x 102 dots: the logo (1.6 times as wide as tall) is as tall as the label.
+    await waitForShown(page, { printer: 'zpl', width: 163, height: 102, paperWidth: 812,
+      labelHeight: 102 });
+    assertSameAsCli(await shown(page), ['--width', '163', '--height', '102', '--colors',
+      'black', '--brightness', '4'], readFileSync(LOGO), undefined,
+    ['--printer', 'zpl', '--label', '4x0.5in', '--align', 'right']);
+    const paper = await page.evaluate(() => {
+      const box = document.querySelector('#chosen .paper');
+      return [box.className, box.dataset.margin, box.dataset.paperWidth];
+    });
+    assert.deepEqual(paper, ['paper edge label', '649', '812']);
+    // A receipt format on paper: the paper's width, the logo centred by the printer.
+    await page.selectOption('#printer', 'escpos-raster');
+    await page.check('input[name="width"][value="58mm"]');
+    await page.selectOption('#printer-options [data-option="align"]', 'center');
+    await waitForShown(page, { printer: 'escpos-raster', width: 384, paperWidth: 384 });
+    assertSameAsCli(await shown(page), ['--width', '384', '--height', '240', '--colors',
+      'black', '--brightness', '4'], readFileSync(LOGO), undefined,
+    ['--printer', 'escpos-raster', '--paper', '58mm', '--align', 'center']);
+    await page.selectOption('#printer-options [data-option="align"]', '');
+    await page.check('input[name="colors"][value="black,red"]');
+    await page.selectOption('#printer', 'escpos-graphics');
+  });
+
   test('a screenshot of the preview', async () => {
     const { page } = session;
     await page.fill('#height', '');
     await page.fill('#brightness', '3');
-    await page.check('input[name="width"][value="576"]');
+    await page.check('input[name="width"][value="80mm"]');
     await waitForShown(page, { width: 576, height: 360, brightness: 3, colors: ['black', 'red'],
       printer: 'escpos-graphics' });
     mkdirSync(dirname(SCREENSHOT), { recursive: true });

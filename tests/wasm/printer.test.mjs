@@ -141,6 +141,71 @@ describe('printer streams', () => {
     assert.ok(sameBytes(dz.nvPrint().bytes, dz.nvPrint({ key: 'L1' }).bytes));
   });
 
+  test('nvDelete gives the tool\'s command, for a key or for every logo', () => {
+    for (const [options, args] of [[{ key: 'Zz' }, ['--key', 'Zz']], [{ all: true }, ['--all']]]) {
+      const tool = withTempDir((dir) => {
+        execFileSync(LOGOIMG, ['nv-delete', ...args, join(dir, 'out.bin')]);
+        return new Uint8Array(readFileSync(join(dir, 'out.bin')));
+      });
+      const mine = dz.nvDelete(options);
+      assert.equal(mine.status, 0);
+      assert.ok(sameBytes(mine.bytes, tool), args.join(' '));
+    }
+    for (const options of [undefined, {}, { key: 'L1', all: true }]) {
+      assert.throws(() => dz.nvDelete(options), { name: 'TypeError',
+        message: 'nvDelete: give key (one stored logo) or all: true (every one)' });
+    }
+    assert.throws(() => dz.nvDelete({ key: 'L11' }), { name: 'TypeError',
+      message: `nvDelete.key: the key must be ${dz.vocabulary.keyRule}` });
+  });
+
+  test('paper and label presets and the framing give the tool\'s bytes', () => {
+    assert.deepEqual(dz.presetSize({ paper: '80mm' }), { width: 576, height: 0 });
+    assert.deepEqual(dz.presetSize({ paper: '80mm', dpi: 180 }), { width: 512, height: 0 });
+    assert.deepEqual(dz.presetSize({ label: '4x6in', dpi: '300' }), { width: 1200, height: 1800 });
+    // With neither width nor height the preset sizes the logo, as in the tool.
+    const table = [
+      [{ printer: 'escpos-raster', paper: '58mm', align: 'center', init: true, feed: 3, cut: true },
+        ['--printer', 'escpos-raster', '--paper', '58mm', '--align', 'center', '--init', '--feed',
+          '3', '--cut']],
+      [{ printer: 'star-line', paper: '80mm', dpi: 180, align: 'right', cut: 'on' },
+        ['--printer', 'star-line', '--paper', '80mm', '--dpi', '180', '--align', 'right', '--cut']],
+      [{ printer: 'star-raster', paper: '112mm', align: 'center' }, ['--printer', 'star-raster',
+        '--paper', '112mm', '--align', 'center']],
+      [{ printer: 'zpl', label: '4x0.5in', align: 'right', labelSize: true }, ['--printer', 'zpl',
+        '--label', '4x0.5in', '--align', 'right', '--label-size', 'on']],
+      [{ printer: 'tspl', label: '100x150mm', dpi: 300, align: 'center' }, ['--printer', 'tspl',
+        '--label', '100x150mm', '--dpi', '300', '--align', 'center']],
+    ];
+    const differences = [];
+    for (const [options, args] of table) {
+      const mine = dz.logo(logoBmp(), options);
+      const tool = runCli(['logo', ...args], logoBmp());
+      if (mine.status !== 0 || tool.status !== 0 || !sameBytes(mine.bytes, tool.bytes)) {
+        differences.push(`${args.join(' ')}: module ${mine.status} '${mine.message}', ` +
+          `the tool ${tool.status}`);
+      }
+    }
+    assert.deepEqual(differences, []);
+    // Words the host refuses are TypeErrors naming the option, where the tool exits 2.
+    const refused = [
+      [() => dz.presetSize({ paper: '76mm' }), 'presetSize.paper: paper is 58mm, 80mm or 112mm, not \'76mm\''],
+      [() => dz.presetSize({ label: '4x6', dpi: 203 }), /^presetSize\.label: label is WIDTHxHEIGHT/],
+      [() => dz.presetSize({ paper: '80mm', dpi: 250 }), 'presetSize.dpi: dpi is 180, 203 or 300, not \'250\''],
+      [() => dz.logo(logoBmp(), { printer: 'escpos-raster', feed: 256 }), /^logo\.feed: feed is a number from 0 to 255/],
+      [() => dz.logo(logoBmp(), { printer: 'zpl', cut: true }), /^logo\.cut: cut applies to the printer format/],
+      [() => dz.logo(logoBmp(), { printer: 'zpl', paper: '80mm' }), /^logo\.paper: paper is for the receipt formats/],
+    ];
+    for (const [call, message] of refused) {
+      assert.throws(call, { name: 'TypeError', message });
+    }
+    assert.equal(runCli(['logo', '--printer', 'escpos-raster', '--feed', '256'], logoBmp()).status, 2);
+    // A picture wider than the paper is a refusal with the numbers.
+    const wide = dz.logo(logoBmp(), { width: 600, printer: 'escpos-raster', paper: '58mm' });
+    assert.equal(wide.status, 18);
+    assert.match(wide.message, /^the picture is 600 dots across, the paper 384/);
+  });
+
   test('the printer options give the tool\'s bytes, in encode and in logo', () => {
     // [module options, the tool's options]: one or two per format that takes options, and
     // star-raster, which takes none, as it is.
@@ -250,7 +315,8 @@ describe('printer streams', () => {
   test('the printer options are the vocabulary\'s', () => {
     assert.deepEqual(Object.values(dz.PRINTER_OPTIONS), [...dz.vocabulary.printerOptions]);
     assert.deepEqual(Object.keys(dz.PRINTER_OPTIONS), ['dpi', 'bandRows', 'compression',
-      'graphicName', 'fragment', 'labelSize', 'cpclForm']);
+      'graphicName', 'fragment', 'labelSize', 'cpclForm', 'align', 'init', 'feed', 'cut', 'paper',
+      'label']);
   });
 
   test('wrong options are TypeErrors that name them', () => {

@@ -20,9 +20,14 @@ RGBA laid over white). A ``Bitmap`` has ``.bmp`` (the bitmap file's bytes), ``.w
 ``.height``, ``.save(path)`` and ``.to_pil()``; a ``Logo`` adds ``.dots()`` (a NumPy array
 of colour planes) and ``.printer(format, key=None, **options)`` (the bytes to send to a
 printer, in one of ``PRINTER_FORMATS``, with the format's options of ``PRINTER_OPTIONS`` as
-keywords: ``compression="acs"``, ``dpi=300``, ``fragment=True``); ``nv_print_command(key)``
-prints a logo stored in the printer's memory, ``zpl_print_command(graphic_name)`` a
-graphic stored in a ZPL printer. ``Logo.send(dest, format, ...)`` and ``send(dest, stream)``
+keywords: ``compression="acs"``, ``dpi=300``, ``fragment=True``, and the paper and framing:
+``paper="80mm"``, ``label="4x6in"``, ``align="center"``, ``init=True``, ``feed=3``,
+``cut=True``); ``nv_print_command(key)`` prints a logo stored in the printer's memory,
+``nv_delete_command(key)`` (or ``all=True``) deletes it, ``zpl_print_command(graphic_name)``
+prints a graphic stored in a ZPL printer. ``logo(..., paper="80mm")`` or ``label="4x6in"``
+(with ``dpi``) makes the logo as wide as the paper, or as large as the label holds, when
+neither ``width`` nor ``height`` is given; ``PRESETS`` lists the papers and their dots.
+``Logo.send(dest, format, ...)`` and ``send(dest, stream)``
 send a stream where ``logoimg`` sends it (a file, a device, ``tcp://HOST[:PORT]``, a serial
 line, ``printer:NAME`` on Windows); ``printer_status(dest)`` asks an ESC/POS printer how it
 is.
@@ -58,8 +63,8 @@ from ._exports import COMMANDS as _COMMANDS, EXPORTS, LogoImgParam, run
 from ._options import ColorType
 from ._options import colors as _colors, halftone as _halftone, level as _level
 from ._options import print_colors as _print_colors, record_fields as _record_fields
-from ._options import side as _side, tone as _tone
-from ._results import Bitmap, Logo, nv_print_command, zpl_print_command
+from ._options import side as _side, text as _text, tone as _tone
+from ._results import Bitmap, Logo, nv_delete_command, nv_print_command, zpl_print_command
 from ._sending import PrinterStatus, printer_status, send
 from ._sources import SourceType, open_source as _open_source
 # The status codes (SUCCESS, ERR_SOURCE, ...) are the package's attributes too.
@@ -67,7 +72,7 @@ from ._vocabulary import (DEFAULT_BRIGHTNESS as _DEFAULT_BRIGHTNESS,
                           DEFAULT_COLOR_NAME as _DEFAULT_COLOR_NAME,
                           DEFAULT_HALFTONE as _DEFAULT_HALFTONE, DEFAULT_MAX_PIXELS,
                           ERR_CREATE, ERR_DEST, ERR_FORMAT, ERR_MEMORY, ERR_PARAM, ERR_SOURCE,
-                          PRINTER_FORMATS, PRINTER_OPTIONS, STATUS_NAMES, SUCCESS)
+                          PRESETS, PRINTER_FORMATS, PRINTER_OPTIONS, STATUS_NAMES, SUCCESS)
 
 __version__ = "1.1.0"
 
@@ -75,7 +80,8 @@ __all__ = [
     "logo", "resize", "brightness", "extract", "run", "Bitmap", "Logo", "LogoImgParam",
     "Error", "SourceError", "ParamError", "DestinationError", "OutOfMemoryError",
     "CreateError", "FormatError", "EXPORTS", "STATUS_NAMES", "PRINTER_FORMATS",
-    "PRINTER_OPTIONS", "nv_print_command", "zpl_print_command", "DEFAULT_MAX_PIXELS",
+    "PRINTER_OPTIONS", "PRESETS", "nv_print_command", "nv_delete_command", "zpl_print_command",
+    "DEFAULT_MAX_PIXELS",
     "send", "printer_status", "PrinterStatus", "LinkError", "HostNotFoundError",
     "PrinterRefusedError", "PrinterUnreachableError", "PrinterTimeoutError",
     "PrinterClosedError", "NoSuchLineError", "LineSettingError", "PrinterNotReadyError",
@@ -88,8 +94,8 @@ _LOGO, _RESIZE, _BRIGHTNESS, _EXTRACT = _COMMANDS.values()
 # package's.
 for _public in (Bitmap, Logo, LogoImgParam, Error, SourceError, ParamError, DestinationError,
                 OutOfMemoryError, CreateError, FormatError, run, nv_print_command,
-                zpl_print_command, send, printer_status, PrinterStatus, LinkError,
-                HostNotFoundError, PrinterRefusedError, PrinterUnreachableError,
+                nv_delete_command, zpl_print_command, send, printer_status, PrinterStatus,
+                LinkError, HostNotFoundError, PrinterRefusedError, PrinterUnreachableError,
                 PrinterTimeoutError, PrinterClosedError, NoSuchLineError, LineSettingError,
                 PrinterNotReadyError, PrinterAnswerError):
     _public.__module__ = __name__
@@ -101,7 +107,9 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
          colors: Union[ColorType, Sequence[ColorType]] = (_DEFAULT_COLOR_NAME,),
          halftone: Union[str, int] = _DEFAULT_HALFTONE,
          gamma: Optional[Union[int, str]] = None, stretch: Optional[bool] = None,
-         brightness: int = _DEFAULT_BRIGHTNESS, max_pixels: int = DEFAULT_MAX_PIXELS) -> Logo:
+         brightness: int = _DEFAULT_BRIGHTNESS, max_pixels: int = DEFAULT_MAX_PIXELS,
+         paper: Optional[str] = None, label: Optional[str] = None,
+         dpi: Union[int, str, None] = None) -> Logo:
     """Converts a picture into a logo for printing in one or two colours, as
     ``logoimg logo`` does.
 
@@ -138,9 +146,21 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     ``max_pixels``: a source whose picture has more pixels (a file by its header, an array
     by its shape, a Pillow image by its size) raises ``FormatError`` before it is decoded or
     its pixels gathered (``logoimg --max-pixels``; default ``DEFAULT_MAX_PIXELS``).
+
+    ``paper`` (``"58mm"``, ``"80mm"``, ``"112mm"``) or ``label`` (``"WIDTHxHEIGHT"`` in mm or
+    in, such as ``"4x6in"``), at ``dpi`` (180, 203 or 300 for paper, default 203): with
+    neither ``width`` nor ``height``, the logo is as wide as the paper's printable dots, or
+    the largest the label holds in the picture's proportions (``logoimg logo --paper``).
+    Give the same words to ``Logo.printer`` to align the logo and to have a picture too wide
+    refused. Unknown words raise ``ValueError`` naming the accepted ones.
     """
     width = _side("width", width, False)
     height = _side("height", height, False)
+    paper = _text("paper", paper, True)
+    label = _text("label", label, True)
+    if dpi is not None and (isinstance(dpi, bool) or not isinstance(dpi, (int, str))):
+        raise TypeError(f"dpi must be an int or a str, not {type(dpi).__name__}")
+    preset = _native.preset_dots(paper, label, None if dpi is None else str(dpi))
     print_colors = _print_colors("colors", colors, 2)
     for value in print_colors:
         if not _native.prints_as_itself(value):
@@ -150,7 +170,7 @@ def logo(source: SourceType, *, width: Optional[int] = None, height: Optional[in
     tone = _tone(method, gamma, stretch)
     level = _level("brightness", brightness)
     opened = _open_source(source, max_pixels)
-    width, height = _native.logo_size(width, height, opened.width, opened.height)
+    width, height = _native.logo_size(width, height, opened.width, opened.height, *preset)
     record = _record_fields(width=width, height=height, color_count=len(print_colors),
                             colors=print_colors, halftone=method, brightness=level)
     return Logo(opened.run(_LOGO, record, tone))

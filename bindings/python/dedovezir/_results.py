@@ -131,10 +131,11 @@ class Logo(Bitmap):
 {_formats_in_words()}
 
         A format that stores the logo in the printer keeps it under ``key`` ({KEY_RULE};
-        default ``{DEFAULT_KEY!r}``); ``nv_print_command(key)`` prints it. The stream holds
-        the picture alone (no initialise, cut or feed commands). A logo wider or taller than
-        the format takes, or with two colours for a one-colour format, raises ``ValueError``
-        naming the limit.
+        default ``{DEFAULT_KEY!r}``); ``nv_print_command(key)`` prints it. Without framing
+        options the stream holds the picture alone (no initialise, alignment, cut or feed
+        commands), so that it can go into the middle of a receipt. A logo wider or taller
+        than the format, the ``paper`` or the ``label`` takes, or with two colours for a
+        one-colour format, raises ``ValueError`` naming the numbers.
 
         The options of a format (``PRINTER_OPTIONS``) are keywords, the names of ``logoimg``'s
         options with ``_`` for ``-``; each value is a str as ``logoimg`` takes it, an int for
@@ -160,6 +161,19 @@ class Logo(Bitmap):
                              "answer in a language of their own")
         send(dest, self.printer(format, key, **options), timeout=timeout, baud=baud,
              flow=flow, check_status=check_status)
+
+
+@raises_host_failures
+def nv_delete_command(key: Optional[str] = None, *, all: bool = False) -> bytes:
+    """The ESC/POS command that deletes the logo stored under ``key`` (``GS ( L`` function
+    66), or with ``all=True`` every stored logo (function 65), as ``logoimg nv-delete``
+    writes it. Give one of the two: both or neither raise ``ValueError``."""
+    key = text("key", key, True)
+    if not isinstance(all, bool):
+        raise TypeError(f"all must be a bool, not {type(all).__name__}")
+    if (key is None) != all:
+        raise ValueError("give key (one stored logo) or all=True (every one)")
+    return _native.delete_stored_logos(key)
 
 
 @raises_host_failures

@@ -46,6 +46,11 @@ PRINTER_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in PRINTERS)
 PRINTER_OPTIONS: Dict[str, Dict[str, Any]] = {row["name"].replace("-", "_"): row
                                               for row in _TABLES["printerOptions"]}
 
+#: The paper and label presets: ``papers`` (each ``name``, ``printableMm`` and its ``dots``
+#: at each of ``dpis``), ``defaultDpi``, ``labelRule``, and the ``paperFormats`` and
+#: ``labelFormats`` that take them.
+PRESETS: Dict[str, Any] = _TABLES["presets"]
+
 #: The picture formats a source file may hold in this build ("BMP", "PNG").
 SOURCE_FORMATS: Tuple[str, ...] = tuple(row["name"] for row in _TABLES["sources"])
 

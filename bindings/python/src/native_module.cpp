@@ -24,6 +24,7 @@
 #include "host/jobs.h"
 #include "host/logo_colors.h"
 #include "host/output.h"
+#include "host/paper_presets.h"
 #include "host/pixel_limit.h"
 #include "host/pixel_size.h"
 #include "host/printer_options.h"
@@ -336,6 +337,25 @@ py::bytes PrintStoredLogo(const std::optional<std::string>& text) {
   return BytesOf(ValueOf(host::PrintStoredLogo(key)));
 }
 
+// The command that deletes the logo stored under `key`, or every stored logo (None).
+py::bytes DeleteStoredLogos(const std::optional<std::string>& text) {
+  std::optional<dedovezir::printer::NvKey> key;
+  if (text) key = ValueOf(host::StoredLogoKey(std::string_view(*text)));
+  return BytesOf(ValueOf(host::DeleteStoredLogos(key)));
+}
+
+// The dots of a paper or label preset at a dpi (each None when not given): (width, height),
+// the height 0 for paper, both 0 for neither.
+std::pair<uint32_t, uint32_t> PresetDots(const std::optional<std::string>& paper,
+                                         const std::optional<std::string>& label,
+                                         const std::optional<std::string>& dpi) {
+  const auto view = [](const std::optional<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+  };
+  const host::PresetDots dots = ValueOf(host::PresetSize(view(paper), view(label), view(dpi)));
+  return {dots.width, dots.height};
+}
+
 // The ZPL label that prints the graphic stored under the option graphic-name.
 py::bytes PrintStoredGraphic(const host::PrinterOptionTexts& options) {
   return BytesOf(ValueOf(host::PrintStoredGraphic(options)));
@@ -433,14 +453,17 @@ std::vector<std::tuple<int32_t, std::string, std::string>> LinkStatuses() {
 
 // The logo's size from the sides given (each 1 or more) and the picture's own.
 std::pair<int32_t, int32_t> LogoSize(std::optional<int32_t> width, std::optional<int32_t> height,
-                                     int32_t ownWidth, int32_t ownHeight) {
+                                     int32_t ownWidth, int32_t ownHeight, uint32_t presetWidth,
+                                     uint32_t presetHeight) {
   for (const auto& [side, name] : {std::pair{width, "width"}, std::pair{height, "height"}}) {
     if (side && *side < 1) {
       throw py::value_error(std::string(name) + " must be a whole number of 1 or more, not " +
                             std::to_string(*side));
     }
   }
-  const host::PictureSize size = ValueOf(host::LogoSize(width, height, {ownWidth, ownHeight}));
+  // A paper or label preset gives the size the sides leave open.
+  const host::PictureSize size = ValueOf(host::PresetLogoSize(
+      {presetWidth, presetHeight}, width, height, {ownWidth, ownHeight}));
   return {size.width, size.height};
 }
 
@@ -492,7 +515,9 @@ PYBIND11_MODULE(_native, module) {
              py::arg("baud"), py::arg("flow"));
   module.def("link_statuses", &LinkStatuses);
   module.def("logo_size", &LogoSize, py::arg("width"), py::arg("height"), py::arg("own_width"),
-             py::arg("own_height"));
+             py::arg("own_height"), py::arg("preset_width") = 0, py::arg("preset_height") = 0);
+  module.def("delete_stored_logos", &DeleteStoredLogos, py::arg("key"));
+  module.def("preset_dots", &PresetDots, py::arg("paper"), py::arg("label"), py::arg("dpi"));
   module.def("check_pixels", &Source::CheckPixels, py::arg("width"), py::arg("height"),
              py::arg("max_pixels"));
   module.def(
