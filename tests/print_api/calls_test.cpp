@@ -222,6 +222,11 @@ std::vector<StreamCase> EveryFormat() {
       if (!printer::Takes(&row, option.option)) continue;
       for (const std::string& value : OtherValues(option)) {
         cases.push_back({row.name, {{option.name, value}}});
+        // A label's place, and a Star raster logo's, are against the paper or label's width.
+        if (option.option == printer::Option::kAlign) {
+          cases.back().options.emplace_back(row.framing == nullptr ? "label" : "paper",
+                                            row.framing == nullptr ? "4x6in" : "58mm");
+        }
       }
     }
   }
