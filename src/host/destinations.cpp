@@ -147,8 +147,9 @@ Failure LinkFailure(const Destination& destination, const LinkError& error,
       return {link_status::kNoHost,
               "the host name '" + destination.host + "' does not resolve" + detail};
     case LinkFault::kRefused:
-      return {link_status::kRefused, subject + " refused the connection: nothing listens at port " +
-                                         std::to_string(destination.port) + detail};
+      return {link_status::kRefused, subject +
+                                         " refused the connection: nothing listens at port " +
+                                         std::to_string(destination.port)};
     case LinkFault::kUnreachable:
       return {link_status::kUnreachable, "cannot reach " + subject + detail};
     case LinkFault::kTimedOut:

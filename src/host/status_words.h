@@ -37,7 +37,8 @@ constexpr Status kBadAnswer = static_cast<Status>(69);
 // The rows of the link statuses, in the order of their codes.
 std::span<const StatusWords> LinkStatusWords();
 
-// The row of `code` (a library or a link status); an unknown code gets a row of its own ("unknown status").
+// The row of `code` (a library or a link status); an unknown code gets a row of its own
+// ("unknown status").
 StatusWords WordsOf(int32_t code);
 
 // A failure with the status's own words.

@@ -85,7 +85,9 @@ TEST(Destinations, ASpeedMakesAnyPathASerialLine) {
 TEST(PrinterState, EachBitOfTheAnswersSaysItsPart) {
   EXPECT_TRUE(IsStatusByte(0x12));
   EXPECT_TRUE(IsStatusByte(0x7E));
-  for (const uint8_t wrong : {0x00, 0x13, 0x10, 0x02, 0x92, 0xFF}) EXPECT_FALSE(IsStatusByte(wrong));
+  for (const uint8_t wrong : {0x00, 0x13, 0x10, 0x02, 0x92, 0xFF}) {
+    EXPECT_FALSE(IsStatusByte(wrong));
+  }
 
   struct Case {
     std::array<uint8_t, 4> answers;

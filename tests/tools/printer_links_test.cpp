@@ -429,7 +429,8 @@ TEST_F(PrinterLinksTest, UnderWineAQueueTakesTheStreamAsItIs) {
   using UnixName = char*(CDECL*)(const wchar_t*);
   const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   const auto unixName =
-      reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+      reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+          GetProcAddress(kernel, "wine_get_unix_file_name")));
   if (unixName == nullptr) GTEST_SKIP() << "not under Wine";
   const std::wstring file = std::filesystem::absolute("queue.bin").wstring();
   char* port = unixName(file.c_str());
