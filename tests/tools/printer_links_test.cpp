@@ -66,6 +66,10 @@ const std::vector<Sender>& Senders() {
        {"--width", "40", "--printer", "star-line", "shop.bmp"}},
       {"nv-print", logoimg::RunNvPrint, {"--key", "L2"}},
       {"zpl-print", logoimg::RunZplPrint, {"--graphic-name", "LOGO"}},
+      {"nv-delete --all", logoimg::RunNvDelete, {"--all"}},
+      {"logo on 58 mm paper, centred, cut", logoimg::RunLogo,
+       {"--paper", "58mm", "--width", "40", "--init", "--align", "center", "--cut", "--printer",
+        "escpos-raster", "shop.bmp"}},
   };
   return table;
 }
