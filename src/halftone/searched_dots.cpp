@@ -566,7 +566,7 @@ struct MonoJob {
   MonoSearch* search;
   const float* cover;
   size_t coverStride;
-  const uint8_t* dots;
+  uint8_t* dots;      // the start, and then the result
   size_t dotStride;
   float* rings;       // kFilterRanges rings of FilterFloats<1> floats
   size_t ringFloats;
@@ -582,6 +582,11 @@ void FilterRange(void* context, int32_t index) {
   const int32_t first = index * job.rangeRows;
   if (first >= s.height) return;
   const int32_t end = first + job.rangeRows < s.height ? first + job.rangeRows : s.height;
+  for (int32_t y = first; y < end; ++y) {
+    const uint8_t* in = job.dots + static_cast<size_t>(y) * job.dotStride;
+    int8_t* d = s.sign + s.At(0, y);
+    for (int32_t x = 0; x < s.width; ++x) d[x] = static_cast<int8_t>(in[x] != 0 ? -1 : 1);
+  }
   const float ink[2][1] = {{0.0f}, {1.0f}};
   FilterStartError<1, 2>(
       job.cover, job.coverStride, s.width, s.height, ink,
@@ -594,6 +599,19 @@ void FilterRange(void* context, int32_t index) {
     float* e = s.error + s.At(0, y);
     const int8_t* d = s.sign + s.At(0, y);
     for (int32_t x = 0; x < s.width; ++x) e[x] *= static_cast<float>(d[x]);
+  }
+}
+
+// The result of the rows of a filter range back into the dots.
+void WriteRange(void* context, int32_t index) {
+  MonoJob& job = *static_cast<MonoJob*>(context);
+  const MonoSearch& s = *job.search;
+  const int32_t first = index * job.rangeRows;
+  const int32_t end = first + job.rangeRows < s.height ? first + job.rangeRows : s.height;
+  for (int32_t y = first; y < end; ++y) {
+    uint8_t* outRow = job.dots + static_cast<size_t>(y) * job.dotStride;
+    const int8_t* d = s.sign + s.At(0, y);
+    for (int32_t x = 0; x < s.width; ++x) outRow[x] = d[x] < 0 ? 1 : 0;
   }
 }
 
@@ -641,11 +659,6 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
   s.error = reinterpret_cast<float*>(base + errorAt);
   s.dirty = base + dirtyAt;
   s.nextDirty = base + nextDirtyAt;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* in = dots + static_cast<size_t>(y) * dotStride;
-    int8_t* d = s.sign + s.At(0, y);
-    for (int32_t x = 0; x < width; ++x) d[x] = static_cast<int8_t>(in[x] != 0 ? -1 : 1);
-  }
   MonoJob job{};
   job.search = &s;
   job.cover = cover;
@@ -673,12 +686,7 @@ bool RefineMono(const float* cover, size_t coverStride, int32_t width, int32_t h
     }
     if (changes == 0) break;
   }
-
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* outRow = dots + static_cast<size_t>(y) * dotStride;
-    const int8_t* d = s.sign + s.At(0, y);
-    for (int32_t x = 0; x < width; ++x) outRow[x] = d[x] < 0 ? 1 : 0;
-  }
+  RunAll(run, kFilterRanges, WriteRange, &job);
   return true;
 }
 
