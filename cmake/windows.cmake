@@ -8,29 +8,43 @@ foreach(target dedovezir_core dedovezir_platform dedovezir_platform_faulty)
 endforeach()
 target_compile_definitions(dedovezir_testable PUBLIC LOGOIMG_CHAR16_PATHS)
 
-# The module definition: on 32-bit x86 it names the decorated __stdcall symbols, which the
-# link strips (--kill-at); x86-64 decorates nothing. Both give the same table.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(DEDOVEZIR_MODULE_DEFINITION ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR_x64.def)
-  set(DEDOVEZIR_KILL_AT "")
-else()
-  set(DEDOVEZIR_MODULE_DEFINITION ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def)
-  set(DEDOVEZIR_KILL_AT --kill-at)
-endif()
-set_target_properties(dedovezir PROPERTIES OUTPUT_NAME DEDOVEZIR PREFIX "")
-target_sources(dedovezir PRIVATE ${DEDOVEZIR_MODULE_DEFINITION})
-# The compiler runtime (and the threads library behind thread_local) is linked in, so that
-# the DLL needs no runtime DLLs beside it.
-target_link_options(dedovezir PRIVATE -static-libgcc -static-libstdc++ -static
-                    $<$<BOOL:${DEDOVEZIR_KILL_AT}>:-Wl,--kill-at>)
-
-# The linker's import library would carry the plain names; a 32-bit host's compiler refers to
-# the decorated __stdcall names, so the import library is made from the module definition.
+# A DLL's export table and import library from its module definition DEF, which names the
+# decorated __stdcall symbols of 32-bit x86 (the link strips the decoration, --kill-at).
+# x86-64 decorates nothing: there the definition is DEF without the decorations, written
+# into the build folder. Either way the table holds the plain names at DEF's ordinals, and
+# the import library, made from the definition, resolves the names that a host's compiler
+# emits. The compiler runtime (and the threads library behind thread_local) is linked in, so
+# that the DLL needs no runtime DLLs beside it. OUT: the definition used, which the zip
+# ships.
 find_program(DEDOVEZIR_DLLTOOL NAMES ${CMAKE_DLLTOOL} i686-w64-mingw32-dlltool dlltool REQUIRED)
-add_custom_command(TARGET dedovezir POST_BUILD
-  COMMAND ${DEDOVEZIR_DLLTOOL} ${DEDOVEZIR_KILL_AT} -d ${DEDOVEZIR_MODULE_DEFINITION}
-          -D DEDOVEZIR.dll -l $<TARGET_LINKER_FILE:dedovezir>
-  VERBATIM)
+function(dedovezir_module_definition target def out)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    get_filename_component(name ${def} NAME)
+    set(used ${CMAKE_CURRENT_BINARY_DIR}/x86_64/${name})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+    file(READ ${def} text)
+    string(REGEX REPLACE "([A-Za-z_][A-Za-z0-9_]*)@[0-9]+" "\\1" text "${text}")
+    file(WRITE ${used}.new "; Made from ${name} for x86-64, where names carry no decoration.\n"
+                           "${text}")
+    configure_file(${used}.new ${used} COPYONLY)
+    set(kill_at "")
+  else()
+    set(used ${def})
+    set(kill_at --kill-at)
+  endif()
+  target_sources(${target} PRIVATE ${used})
+  target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -static
+                      $<$<BOOL:${kill_at}>:-Wl,--kill-at>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${DEDOVEZIR_DLLTOOL} ${kill_at} -d ${used} -D $<TARGET_FILE_NAME:${target}>
+            -l $<TARGET_LINKER_FILE:${target}>
+    VERBATIM)
+  set(${out} ${used} PARENT_SCOPE)
+endfunction()
+
+set_target_properties(dedovezir PROPERTIES OUTPUT_NAME DEDOVEZIR PREFIX "")
+dedovezir_module_definition(dedovezir ${CMAKE_CURRENT_SOURCE_DIR}/src/api/DEDOVEZIR.def
+                            DEDOVEZIR_MODULE_DEFINITION)
 
 if(DEDOVEZIR_BUILD_TESTS)
   # The host program loads the DLL at run time, by name and by ordinal, and runs every
