@@ -5,8 +5,9 @@
 #     libdedovezir-print1  the C interface's shared library           (PrintRuntime)
 #     libdedovezir-dev   headers, link names, CMake and pkg-config files (Development)
 #     logoimg            the tool and its manual page                (Tools, Documentation)
-#   Windows, the mingw build: one zip with the DLL, its import library and module definition,
-#   the header, logoimg.exe and the documents.
+#   Windows, the mingw and mingw64 builds: one zip each (win32, win64) with the DLL, its
+#   import library and module definition, the header, logoimg.exe and the documents, with
+#   every file the documents link to.
 #
 # The version is the project's; the package files are named with it.
 
@@ -23,7 +24,11 @@ set(DEDOVEZIR_DOCS ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME dedovezir-${PROJECT_VERSION}-win32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME dedovezir-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME dedovezir-${PROJECT_VERSION}-win32)
+  endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   # One archive with every component.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
@@ -38,6 +43,17 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/convert.c
                 ${CMAKE_CURRENT_SOURCE_DIR}/examples/print_stream.c DESTINATION examples
           COMPONENT Documentation)
+  # What the documents link to (the printer and Python notes, the architecture, the
+  # benchmarks ...), at the same places, so that no link in the zip leads outside it; and
+  # the manual page of logoimg.exe.
+  include(${CMAKE_CURRENT_LIST_DIR}/linked_documents.cmake)
+  dedovezir_linked_documents(DEDOVEZIR_LINKED README.md CHANGELOG.md docs/api.md docs/windows.md)
+  foreach(document IN LISTS DEDOVEZIR_LINKED)
+    get_filename_component(folder ${document} DIRECTORY)
+    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${document} DESTINATION ./${folder}
+            COMPONENT Documentation)
+  endforeach()
+  install(FILES ${DEDOVEZIR_MAN_PAGE} DESTINATION docs COMPONENT Documentation)
   # Code linked into logoimg.exe comes with its own licence, which travels with it.
   if(DEDOVEZIR_SPNG_SOURCE_DIR)
     install(FILES ${DEDOVEZIR_SPNG_SOURCE_DIR}/LICENSE DESTINATION licenses
@@ -110,7 +126,10 @@ else()
       "prepare logo pictures for one- and two-colour printers\n"
       "logoimg converts, resizes, brightens and colour-keys bitmap and PNG\n"
       "pictures into the 1-bit and 8-bit logo bitmaps that receipt and label\n"
-      "printers take. It carries the DEDOVEZIR library's code itself.")
+      "printers take, or into the printer's own command stream: logo --printer\n"
+      "and encode write ESC/POS (raster, column, graphics, stored logos), Star,\n"
+      "ZPL, TSPL, EPL2 or CPCL, and nv-print the command that prints a logo\n"
+      "stored in the printer. It carries the DEDOVEZIR library's code itself.")
 
   # Each package's copyright file, in Debian's machine-readable form; the tool's names the
   # libraries it reads PNG files with. Packages only, as the changelog below.

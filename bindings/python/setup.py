@@ -6,7 +6,7 @@ DEDOVEZIR_BUILD_PYTHON), so that pip and the tests build it the same way. Offlin
 needs cmake, a C++20 compiler, the Python headers and pybind11 (Debian: cmake, g++,
 python3-dev, python3-pybind11, pybind11-dev, python3-setuptools). Ninja is used when it is
 installed. DEDOVEZIR_SOURCE_DIR names the repository when this directory was copied away
-from it."""
+from it; the source archive that scripts/package makes carries the sources itself (cpp/)."""
 
 import os
 import pathlib
@@ -21,7 +21,11 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 
 def source_dir():
-    root = pathlib.Path(os.environ.get("DEDOVEZIR_SOURCE_DIR", HERE.parent.parent))
+    # The source archive carries the library's sources in cpp/; in the repository they are
+    # two levels up.
+    bundled = HERE / "cpp"
+    default = bundled if (bundled / "CMakeLists.txt").is_file() else HERE.parent.parent
+    root = pathlib.Path(os.environ.get("DEDOVEZIR_SOURCE_DIR", default))
     if not (root / "bindings" / "python" / "CMakeLists.txt").is_file():
         sys.exit(f"setup.py: {root} is not the dedovezir repository; set DEDOVEZIR_SOURCE_DIR")
     return root
