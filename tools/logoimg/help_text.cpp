@@ -313,4 +313,19 @@ std::string ForceOptionHelp(size_t labelWidth) {
                   2, labelWidth);
 }
 
+std::string VersionText() {
+  std::vector<std::string> sources;
+  for (const host::SourceFormat& format : host::SourceFormats()) sources.emplace_back(format.name);
+  std::vector<std::string> printers;
+  for (const printer::FormatRow& row : printer::Formats()) printers.emplace_back(row.name);
+  std::string text = "logoimg ";
+  text += kVersion;
+  text += "\nsources: ";
+  text += CommaList(sources);
+  text += "\nprinter formats: ";
+  text += CommaList(printers);
+  text += "\n";
+  return text;
+}
+
 }  // namespace logoimg

@@ -58,4 +58,9 @@ std::string MaxPixelsOptionHelp(size_t labelWidth);
 // The --force option of every command.
 std::string ForceOptionHelp(size_t labelWidth);
 
+// What --version prints: "logoimg VERSION", then the features built in, one line each, so
+// that a script (or a user with a build of their own) can tell whether this build reads PNG:
+// "sources: BMP, PNG" and "printer formats: escpos-raster, ...".
+std::string VersionText();
+
 }  // namespace logoimg

@@ -64,7 +64,7 @@ void PrintHelp() {
   std::printf(
       "\n"
       "Run 'logoimg COMMAND --help' for the options of a command, 'logoimg --version' for\n"
-      "the version.\n");
+      "the version and the source and printer formats of this build.\n");
   std::fputs(logoimg::HelpParagraph(
                  "Exit status: 0 on success, 2 for a usage error, otherwise the library's "
                  "status code; sending to a printer: " + LinkExitCodes() + ".")
@@ -83,7 +83,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("logoimg %s\n", logoimg::kVersion);
+    std::fputs(logoimg::VersionText().c_str(), stdout);
     return 0;
   }
   const logoimg::Subcommand* command = Find(argv[1]);
