@@ -9,6 +9,8 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using System.IO;
 using System.Linq;
+using System.Net;
+using System.Net.Sockets;
 using System.Runtime.InteropServices;
 using System.Threading;
 using Dedovezir;
@@ -54,6 +56,9 @@ public static class BindingTest
                "maxPixels", "MaxPixels", "secondColor", "SecondColor", "twoColor", "TwoColor",
                "optionCount", "OptionCount", "format", "Format", "key", "Key",
                "optionNames", "OptionNames", "optionValues", "OptionValues");
+        Record("DedovezirLinkOptions", typeof(Native.LinkRecord), "size", "Size",
+               "timeoutMs", "TimeoutMs", "baud", "Baud", "checkStatus", "CheckStatus",
+               "flow", "Flow");
     }
 
     // ---- byte for byte against logoimg ----------------------------------------------------
@@ -270,6 +275,67 @@ public static class BindingTest
                                    "fewer than the picture's size needs");
     }
 
+    // ---- sending ----------------------------------------------------------------------------
+
+    private static void Sending(byte[] bmp)
+    {
+        byte[] stream = Logo.ToPrinter(bmp, LogoOf(200, 0, Halftone.Dbs), new PrinterOptions("escpos-raster"));
+        // A printer on the loopback interface that reads one connection to its end.
+        var listener = new TcpListener(IPAddress.Loopback, 0);
+        listener.Start();
+        int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+        byte[] received = null;
+        var printer = new Thread(() =>
+        {
+            using (TcpClient client = listener.AcceptTcpClient())
+            using (var bytes = new MemoryStream())
+            {
+                client.GetStream().CopyTo(bytes);
+                received = bytes.ToArray();
+            }
+        });
+        printer.Start();
+        Printer.Send("tcp://127.0.0.1:" + port, stream, new LinkOptions { TimeoutMs = 5000 });
+        printer.Join();
+        listener.Stop();
+        Check(received != null && received.SequenceEqual(stream), "the printer got other bytes");
+        Console.WriteLine("sent {0} bytes to tcp://127.0.0.1:{1}", stream.Length, port);
+
+        string file = Path.Combine(work, "sent.bin");
+        Printer.Send(file, stream);
+        Check(File.ReadAllBytes(file).SequenceEqual(stream), "the file holds other bytes");
+
+        // The port the listener had is closed now.
+        try
+        {
+            Printer.Send("tcp://127.0.0.1:" + port, stream);
+            Check(false, "sent to a closed port");
+        }
+        catch (LinkException e)
+        {
+            Check(e.Status == 61 && e.Message.EndsWith("(LINK_REFUSED, 61)"), "closed port: " + e.Message);
+            Console.WriteLine("a closed port: {0}", e.Message);
+        }
+        try
+        {
+            Printer.Send(null, stream);
+            Check(false, "sent without a destination");
+        }
+        catch (DestinationException e)
+        {
+            Check(e.Status == 19, "no destination: " + e.Status);
+        }
+        try
+        {
+            Printer.Send("tcp://p", stream, new LinkOptions { Flow = "both" });
+            Check(false, "took an unknown flow control");
+        }
+        catch (ParameterException e)
+        {
+            Check(e.Message.Contains("both"), "the flow control's line: " + e.Message);
+        }
+    }
+
     // ---- texts, buffers and threads -------------------------------------------------------
 
     private static void TextsAndThreads(byte[] bmp, string version)
@@ -330,6 +396,7 @@ public static class BindingTest
         work = args[2];
         AgainstLogoimg(args[4], args[5]);
         Refusals(File.ReadAllBytes(args[4]));
+        Sending(File.ReadAllBytes(args[4]));
         TextsAndThreads(File.ReadAllBytes(args[4]), args[3]);
         Console.WriteLine(failures == 0 ? "binding test passed" : failures + " checks failed");
         return failures == 0 ? 0 : 1;

@@ -52,5 +52,11 @@ int main(void) {
   FIELD(DedovezirPrinterOptions, key);
   FIELD(DedovezirPrinterOptions, optionNames);
   FIELD(DedovezirPrinterOptions, optionValues);
+  RECORD(DedovezirLinkOptions);
+  FIELD(DedovezirLinkOptions, size);
+  FIELD(DedovezirLinkOptions, timeoutMs);
+  FIELD(DedovezirLinkOptions, baud);
+  FIELD(DedovezirLinkOptions, checkStatus);
+  FIELD(DedovezirLinkOptions, flow);
   return 0;
 }

@@ -28,6 +28,19 @@ namespace Dedovezir
         public ParameterException(string message) : base(18, message) { }
     }
 
+    /// <summary>Printer.Send: no destination (19), or the file cannot be written (51).</summary>
+    public class DestinationException : DedovezirException
+    {
+        public DestinationException(int status, string message) : base(status, message) { }
+    }
+
+    /// <summary>Printer.Send: the link to the printer failed (60 to 67), or the printer
+    /// cannot print now or gave no status (68, 69); Status says which.</summary>
+    public class LinkException : DedovezirException
+    {
+        public LinkException(int status, string message) : base(status, message) { }
+    }
+
     /// <summary>Not enough memory, or a result beyond 4 GiB (32).</summary>
     public class MemoryException : DedovezirException
     {
@@ -50,7 +63,10 @@ namespace Dedovezir
                 case 18: return new ParameterException(message);
                 case 32: return new MemoryException(message);
                 case 52: return new PictureFormatException(message);
-                default: return new DedovezirException(status, message);
+                case 19: case 51: return new DestinationException(status, message);
+                default:
+                    return status >= 60 && status <= 69 ? new LinkException(status, message)
+                                                         : new DedovezirException(status, message);
             }
         }
     }

@@ -86,6 +86,25 @@ namespace Dedovezir
             public IntPtr OptionValues;  // const char *const *
         }
 
+        [StructLayout(LayoutKind.Sequential)]
+        internal struct LinkRecord
+        {
+            public uint Size;
+            public uint TimeoutMs;
+            public uint Baud;
+            public int CheckStatus;
+            public IntPtr Flow;  // const char *, UTF-8, or null
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi,
+                   EntryPoint = "dedovezir_init_link_options")]
+        internal static extern int InitLinkOptions(ref LinkRecord options, uint size);
+
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi,
+                   EntryPoint = "dedovezir_send")]
+        internal static extern int Send(IntPtr destination, ref LinkRecord link, byte[] bytes,
+                                        UIntPtr size, ref Output output);
+
         [DllImport(Library, CallingConvention = CallingConvention.Winapi,
                    EntryPoint = "dedovezir_init_logo_options")]
         internal static extern int InitLogoOptions(ref LogoRecord options, uint size);

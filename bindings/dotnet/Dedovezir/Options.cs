@@ -131,6 +131,34 @@ namespace Dedovezir
         }
     }
 
+    /// <summary>Where Printer.Send sends, and how long it waits (DedovezirLinkOptions).</summary>
+    public sealed class LinkOptions
+    {
+        internal Native.LinkRecord Record;
+
+        public LinkOptions()
+        {
+            Calls.Init(Native.InitLinkOptions(ref Record, Calls.SizeOf<Native.LinkRecord>()),
+                       "DedovezirLinkOptions");
+        }
+
+        /// <summary>The longest wait to connect, to send or for an answer; 0: 10 000 ms.</summary>
+        public uint TimeoutMs { get { return Record.TimeoutMs; } set { Record.TimeoutMs = value; } }
+
+        /// <summary>A serial line's speed (a speed makes any path a serial line); 0: the line's own.</summary>
+        public uint Baud { get { return Record.Baud; } set { Record.Baud = value; } }
+
+        /// <summary>Ask an ESC/POS printer for its state first; send only when it can print.</summary>
+        public bool CheckStatus
+        {
+            get { return Record.CheckStatus != 0; }
+            set { Record.CheckStatus = value ? 1 : 0; }
+        }
+
+        /// <summary>A serial line's flow control: "none", "rtscts" or "xonxoff"; null: the line's own.</summary>
+        public string Flow { get; set; }
+    }
+
     /// <summary>The extraction's options (DedovezirExtractOptions), with the meaning of the
     /// export's record: ColorCount is the number of keys read and, in the 8-bit form, the
     /// palette index of every other pixel too.</summary>

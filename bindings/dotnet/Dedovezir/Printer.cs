@@ -18,6 +18,21 @@ namespace Dedovezir
             }
         }
 
+        /// <summary>Sends a stream where it prints: "tcp://HOST[:PORT]", a serial line or
+        /// device ("/dev/ttyUSB0", "COM3"), "printer:NAME" (a Windows print queue), or a file
+        /// (written whole). link may be null for the defaults.</summary>
+        public static void Send(string destination, byte[] stream, LinkOptions link = null)
+        {
+            Native.LinkRecord record = (link ?? new LinkOptions()).Record;
+            using (var texts = new Utf8Texts())
+            {
+                IntPtr text = texts.Text(destination);
+                record.Flow = texts.Text(link != null ? link.Flow : null);
+                Calls.Run((ref Native.Output output) =>
+                    Native.Send(text, ref record, stream, Calls.Length(stream), ref output));
+            }
+        }
+
         /// <summary>The ESC/POS command that prints the logo stored under key (null: "L1").</summary>
         public static byte[] StoredLogo(string key)
         {

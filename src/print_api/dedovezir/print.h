@@ -43,9 +43,22 @@ extern "C" {
 #define DEDOVEZIR_OK 0
 #define DEDOVEZIR_ERR_SOURCE 17  /* no source bytes (a null pointer) */
 #define DEDOVEZIR_ERR_PARAM 18   /* an options record or a value in it refused */
-#define DEDOVEZIR_ERR_OUTPUT 19  /* no DedovezirOutput to write to (a null pointer) */
+#define DEDOVEZIR_ERR_OUTPUT 19  /* no DedovezirOutput to write to, or no destination (a null
+                                    pointer) */
 #define DEDOVEZIR_ERR_MEMORY 32  /* not enough memory (or a result beyond 4 GiB) */
+#define DEDOVEZIR_ERR_CREATE 51  /* dedovezir_send: the file cannot be written */
 #define DEDOVEZIR_ERR_FORMAT 52  /* the source is not a supported or intact picture */
+/* dedovezir_send: the link to the printer. */
+#define DEDOVEZIR_ERR_LINK_NO_HOST 60      /* the host name does not resolve */
+#define DEDOVEZIR_ERR_LINK_REFUSED 61      /* nothing listens at the port */
+#define DEDOVEZIR_ERR_LINK_UNREACHABLE 62  /* the network or host cannot be reached */
+#define DEDOVEZIR_ERR_LINK_TIMED_OUT 63    /* no connection, or no progress, within the time */
+#define DEDOVEZIR_ERR_LINK_CLOSED 64       /* closed before the whole stream was taken */
+#define DEDOVEZIR_ERR_LINK_NO_LINE 65      /* the serial line, device or queue cannot be opened */
+#define DEDOVEZIR_ERR_LINK_SETTING 66      /* the line does not take its speed or flow control */
+#define DEDOVEZIR_ERR_LINK_FAILED 67       /* any other failure of the link */
+#define DEDOVEZIR_ERR_PRINTER_NOT_READY 68 /* checkStatus: the printer cannot print now */
+#define DEDOVEZIR_ERR_PRINTER_BAD_ANSWER 69 /* checkStatus: the answer is no status */
 
 /* Halftone methods. 0 to 2 are those of the four exports; 16 and above keep the picture's
  * tones and read gamma and stretch, which the others refuse away from their defaults. */
@@ -133,6 +146,18 @@ typedef struct DedovezirPrinterOptions {
   const char *const *optionValues;  /* "128", "z64", "300", ... */
 } DedovezirPrinterOptions;
 
+/* Where dedovezir_send sends, and how long it waits. */
+typedef struct DedovezirLinkOptions {
+  uint32_t size;         /* sizeof(DedovezirLinkOptions) */
+  uint32_t timeoutMs;    /* the longest wait to connect, to send or for an answer; 0: 10000 */
+  uint32_t baud;         /* a serial line's speed (a speed makes any path a serial line); 0:
+                            the line's own */
+  int32_t checkStatus;   /* 1: ask an ESC/POS printer for its state first and send only when
+                            it can print; 0 (default): send at once */
+  const char *flow;      /* a serial line's flow control: "none", "rtscts" or "xonxoff"; null:
+                            the line's own */
+} DedovezirLinkOptions;
+
 /* Fill a record with its size and defaults. `size` is sizeof the record as the caller knows
  * it; DEDOVEZIR_ERR_PARAM for a null record or a size this library does not take. */
 DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_init_logo_options(
@@ -145,6 +170,8 @@ DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_init_extract_options(
     DedovezirExtractOptions *options, uint32_t size);
 DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_init_printer_options(
     DedovezirPrinterOptions *options, uint32_t size);
+DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_init_link_options(
+    DedovezirLinkOptions *options, uint32_t size);
 
 /* The logo bitmap of a picture. */
 DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_logo(
@@ -188,6 +215,16 @@ DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_extract(
 DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_bitmap_from_pixels(
     uint32_t width, uint32_t height, const uint8_t *pixels, size_t pixelsSize,
     size_t rowBytes, int32_t channels, DedovezirOutput *output);
+
+/* Sends `bytes` (a printer stream made above) to `destination`: "tcp://HOST[:PORT]" (a
+ * printer on the network, port 9100 unless given), a serial line or device ("/dev/ttyUSB0",
+ * "COM3"), "printer:NAME" (a Windows print queue, the bytes as they are), or any other path,
+ * a file written whole (replaced only when it is written). `link` may be null for the
+ * defaults. On success `data` holds no bytes (`size` 0). */
+DEDOVEZIR_PRINT_API int32_t DEDOVEZIR_CALL dedovezir_send(const char *destination,
+                                                           const DedovezirLinkOptions *link,
+                                                           const uint8_t *bytes, size_t size,
+                                                           DedovezirOutput *output);
 
 /* The vocabulary as one JSON text (in `data`): statuses, colours, halftone methods, printer
  * formats and their options, source formats, defaults. */
