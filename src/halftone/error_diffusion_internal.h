@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Rows in flight need 16-bit lanes eight to a register; without SSE2 (or in WebAssembly,
-// where SSE2 is only emulated) every row runs on its own.
-#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+// Rows in flight need 16-bit lanes eight to a register: SSE2 on x86, and WebAssembly's
+// 128-bit vectors, into which emscripten translates the same SSE2 code (that one file is
+// compiled with -msse2 there). Without either every row runs on its own.
+#if (defined(__SSE2__) && !defined(__EMSCRIPTEN__)) || \
+    (defined(__EMSCRIPTEN__) && defined(__wasm_simd128__))
 #define DEDOVEZIR_DIFFUSION_WAVEFRONT 1
 #endif
 // 64-bit x86 builds also carry eight rows in flight in AVX2 registers, compiled for AVX2

@@ -1,11 +1,15 @@
 // The error diffusion with rows in flight: four rows at once in SSE2 registers, each row
 // 48 pixels behind the one above. The levels and errors are those of the plain rows of
-// error_diffusion.cpp, byte for byte.
+// error_diffusion.cpp, byte for byte. The WebAssembly build compiles this file too, with
+// emscripten's SSE2 headers, which map each intrinsic onto WebAssembly's 128-bit vectors.
 #include "halftone/error_diffusion_internal.h"
 
 #ifdef DEDOVEZIR_DIFFUSION_WAVEFRONT
 
 #include <emmintrin.h>
+#ifdef __EMSCRIPTEN__
+#include <wasm_simd128.h>
+#endif
 
 #include <cstddef>
 #include <cstring>
@@ -104,8 +108,29 @@ void PrepareWavefront(Wavefront& f, const Diffusion& d) {
 // Hides a constant from the compiler, which would otherwise turn a multiply by it into
 // several shifts and adds: more instructions, where these loops are bound by their number.
 __m128i Opaque(__m128i v) {
+#ifndef __EMSCRIPTEN__
   __asm__("" : "+x"(v));
+#endif
   return v;
+}
+
+// The key of a pair of rows' step codes: the sum of the eight weighted steps (each pixel's
+// code is below 16, the upper's, or a multiple of 16 below 256, the lower's, so the sum is
+// the key).
+uint32_t PairKey(__m128i steps, __m128i codeWeights) {
+#ifdef __EMSCRIPTEN__
+  // WebAssembly has no byte sums of absolute differences (emscripten builds one of ten
+  // operations): a dot product into four 32-bit sums instead, then those added.
+  const v128_t dots = wasm_i32x4_dot_i16x8(steps, codeWeights);
+  const v128_t halves = wasm_i32x4_add(dots, wasm_i32x4_shuffle(dots, dots, 2, 3, 0, 1));
+  return static_cast<uint32_t>(wasm_i32x4_extract_lane(halves, 0) +
+                               wasm_i32x4_extract_lane(halves, 1));
+#else
+  // The byte sums of the two halves add up to the key.
+  const __m128i codes = _mm_sad_epu8(_mm_mullo_epi16(steps, codeWeights), _mm_setzero_si128());
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(codes) +
+                               _mm_cvtsi128_si32(_mm_unpackhi_epi64(codes, codes)));
+#endif
 }
 
 // SumEarlierRows<2, 0> over a whole stretch, eight lanes at a time. The two kernel
@@ -191,7 +216,6 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
   // lower row's four bits up).
   const __m128i codeWeights = Opaque(_mm_setr_epi16(-1, -2, -4, 0, -16, -32, -64, 0));
   const __m128i keepChannels = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-  const __m128i zero = _mm_setzero_si128();
 
   // Everything the steps touch, in locals: the level bytes they store may alias any memory
   // the compiler cannot see to be local.
@@ -239,11 +263,7 @@ void DiffuseStretch(Wavefront& f, const StretchInputs& inputs) {
       _mm_storeh_pi(reinterpret_cast<__m64*>(out[upper + 1].errors + 3 * i),
                     _mm_castsi128_ps(stored));
 
-      // Each pixel's code is below 16 (the upper's) or a multiple of 16 below 256 (the
-      // lower's), so the byte sums of the two halves add up to the key.
-      const __m128i codes = _mm_sad_epu8(_mm_mullo_epi16(steps, codeWeights), zero);
-      const uint32_t pair = levelPair[_mm_cvtsi128_si32(codes) +
-                                      _mm_cvtsi128_si32(_mm_unpackhi_epi64(codes, codes))];
+      const uint32_t pair = levelPair[PairKey(steps, codeWeights)];
       out[upper].levels[i] = static_cast<uint8_t>(pair);
       out[upper + 1].levels[i] = static_cast<uint8_t>(pair >> 8);
     }

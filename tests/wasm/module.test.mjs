@@ -41,7 +41,7 @@ function ownSize(bytes) {
   return width > 0 && width <= 512 && height > 0 && height <= 512 ? [width, height] : [8, 8];
 }
 
-// Seven calls per source; the methods, levels and colours rotate with the source's index so
+// Eight calls per source; the methods, levels and colours rotate with the source's index so
 // that every combination appears across the set.
 function casesFor({ name, bytes }, i) {
   const [width, height] = ownSize(bytes);
@@ -55,6 +55,9 @@ function casesFor({ name, bytes }, i) {
     { exportName: 'QORLogoImgProc', record: record({ width: 17, height: 9,
       colorCount: at([1, 2, 3]), colors: [RED, 0xff00], halftone: (i + 2) % 3,
       brightness: ((i + 2) % 5) + 1 }) },
+    // Wide enough for the error diffusion's rows in flight.
+    { exportName: 'QORLogoImgProc', record: record({ width: at([600, 777]), height: 23,
+      colorCount: at([1, 2, 1]), colors: [BLACK, RED], halftone: 2, brightness: (i % 5) + 1 }) },
     { exportName: 'QORLogoImgReSize', record: record({ width: next([45, 3, 100]),
       height: at([31, 2, 7]) }) },
     { exportName: 'QORLogoImgBrightness', record: record({ brightness: (i % 5) + 1 }) },
