@@ -1,10 +1,12 @@
-/* floor IN OUT [BYTES]: the least a command on the file IN could cost.
+/* floor IN OUT [BYTES]: the least a command on the file IN could cost: one pass over it.
  *
- * Without BYTES (the logo conversion): one read() of the whole file, four copies of it, each
- * into freshly allocated memory (as the pipeline's stages each fill a new block), and a write
- * of 1/24 of it (a 1-bit result of a 24-bit source).
- * With BYTES (the resize and brightness commands): one read() of the whole file and a write
- * of BYTES bytes from it (zeros past its end), the size of the command's output.
+ * One read() of the whole file, one touch of every pixel, one write of the output's bytes.
+ * Without BYTES (the logo conversion): every three bytes after the 54 header bytes (a 24-bit
+ * pixel) become one bit, their sum against the middle, eight bits to an output byte: a
+ * 1-bit result of 1/24 of the source's size, written from a fresh block.
+ * With BYTES (the resize and brightness commands): every byte after the header goes through
+ * a table in place, as a tone curve would, and a file of BYTES bytes is written from it
+ * (zeros past its end), the size of the command's output.
  *
  * The output replaces OUT as the library replaces a destination: written to a new file in
  * OUT's directory, flushed to the disk (fsync), renamed over OUT, and the directory flushed. */
@@ -16,8 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* Called through a volatile pointer, so the copies cannot be folded into one. */
-static void *(*volatile copy_bytes)(void *, const void *, size_t) = memcpy;
+enum { kHeader = 54 };
 
 static int write_all(int fd, const unsigned char *bytes, size_t size) {
   size_t done = 0;
@@ -60,6 +61,18 @@ static int replace_file(const char *out, const unsigned char *bytes, size_t size
   return 1;
 }
 
+/* Eight pixels to a byte, one bit each: what the least 1-bit conversion does per pixel. */
+static void pixels_to_bits(const unsigned char *pixels, size_t count, unsigned char *bits) {
+  for (size_t i = 0; i < count / 8; ++i) {
+    unsigned byte = 0;
+    for (int k = 0; k < 8; ++k) {
+      const unsigned char *p = pixels + 3 * (8 * i + (size_t)k);
+      byte = (byte << 1) | (unsigned)(p[0] + p[1] + p[2] >= 383);
+    }
+    bits[i] = (unsigned char)byte;
+  }
+}
+
 int main(int argc, char **argv) {
   if (argc != 3 && argc != 4) {
     fprintf(stderr, "usage: floor IN OUT [BYTES]\n");
@@ -67,7 +80,7 @@ int main(int argc, char **argv) {
   }
   int in = open(argv[1], O_RDONLY);
   struct stat st;
-  if (in < 0 || fstat(in, &st) != 0 || st.st_size <= 0) {
+  if (in < 0 || fstat(in, &st) != 0 || st.st_size <= kHeader) {
     perror(argv[1]);
     return 1;
   }
@@ -95,22 +108,27 @@ int main(int argc, char **argv) {
   }
   close(in);
 
+  const unsigned char *out = bytes;
+  unsigned char *bits = NULL;
   if (argc == 3) {
-    for (int pass = 0; pass < 4; ++pass) {
-      unsigned char *next = malloc(size);
-      if (next == NULL) return 1;
-      copy_bytes(next, bytes, size);
-      free(bytes);
-      bytes = next;
-    }
-  } else if (keep > size) {
-    memset(bytes + size, 0, keep - size);
+    bits = calloc(keep, 1); /* zero pages from the kernel: no pass of its own */
+    if (bits == NULL) return 1;
+    size_t pixels = (size - kHeader) / 3;
+    if (pixels / 8 > keep) pixels = 8 * keep;
+    pixels_to_bits(bytes + kHeader, pixels, bits);
+    out = bits;
+  } else {
+    unsigned char table[256];
+    for (int v = 0; v < 256; ++v) table[v] = (unsigned char)(255 - v);
+    for (size_t i = kHeader; i < size; ++i) bytes[i] = table[bytes[i]];
+    if (keep > size) memset(bytes + size, 0, keep - size);
   }
 
-  if (!replace_file(argv[2], bytes, keep)) {
+  if (!replace_file(argv[2], out, keep)) {
     perror(argv[2]);
     return 1;
   }
+  free(bits);
   free(bytes);
   return 0;
 }
