@@ -9,6 +9,7 @@
 #include "calls.h"
 #include "host/jobs.h"
 #include "host/logo_colors.h"
+#include "host/paper_presets.h"
 #include "host/tone_choice.h"
 #include "host/vocabulary.h"
 #include "printer_record.h"
@@ -73,12 +74,14 @@ struct LogoJob {
   LogoImgParam param{};
 };
 
+// `preset`: the paper's width or the label's size that a printer's options give, which sizes
+// the logo where the record leaves its sides at 0.
 host::Result<LogoJob> PrepareLogo(const uint8_t* source, size_t sourceSize,
-                                  const DedovezirLogoOptions& options) {
+                                  const DedovezirLogoOptions& options, host::PresetDots preset) {
   host::Result<host::Source> opened = OpenBytes(source, sourceSize, options.maxPixels);
   if (!opened) return opened.failure();
   const host::Result<host::PictureSize> size =
-      host::LogoSize(Side(options.width), Side(options.height), opened->size);
+      host::PresetLogoSize(preset, Side(options.width), Side(options.height), opened->size);
   if (!size) return size.failure();
   LogoJob job{std::move(*opened)};
   job.param.width = size->width;
@@ -124,7 +127,8 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_logo(const uint8_t* source, size_t s
                                                  DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
     if (auto refused = print_api::CheckLogoRecord(options)) return Deliver(*refused, output);
-    host::Result<print_api::LogoJob> job = print_api::PrepareLogo(source, sourceSize, *options);
+    host::Result<print_api::LogoJob> job =
+        print_api::PrepareLogo(source, sourceSize, *options, host::PresetDots{});
     if (!job) return Deliver(job.failure(), output);
     return Deliver(host::RunJob(host::Command::Logo, std::move(job->source), job->param,
                                 print_api::ToneOf(*options)),
@@ -149,7 +153,8 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_logo_stream(const uint8_t* source, s
     if (auto refused = host::CheckPrinterFits(*settings, 1, 1, twoColors)) {
       return Deliver(*refused, output);
     }
-    host::Result<print_api::LogoJob> job = print_api::PrepareLogo(source, sourceSize, *options);
+    host::Result<print_api::LogoJob> job = print_api::PrepareLogo(
+        source, sourceSize, *options, {settings->paperWidth, settings->labelHeight});
     if (!job) return Deliver(job.failure(), output);
     if (auto refused = host::CheckPrinterFits(*settings, static_cast<uint32_t>(job->param.width),
                                               static_cast<uint32_t>(job->param.height),

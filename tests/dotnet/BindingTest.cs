@@ -104,9 +104,9 @@ public static class BindingTest
             return;
         }
         byte[] expected = Logoimg(source, args);
-        Check(made.Length > 0 && made.SequenceEqual(expected),
-              name + ": " + made.Length + " bytes, logoimg " + expected.Length);
-        Console.WriteLine("same as logoimg: {0} ({1} bytes)", name, made.Length);
+        bool same = made.Length > 0 && made.SequenceEqual(expected);
+        Check(same, name + ": " + made.Length + " bytes, logoimg " + expected.Length);
+        if (same) Console.WriteLine("same as logoimg: {0} ({1} bytes)", name, made.Length);
     }
 
     private static LogoOptions LogoOf(int width, int height, Halftone halftone, params uint[] colors)
@@ -184,6 +184,15 @@ public static class BindingTest
                  () => Logo.ToPrinter(png, LogoOf(160, 0, Halftone.Dbs), printer), pngPath,
                  args.ToArray());
         }
+        Same("stream sized by a paper preset, centred, fed and cut",
+             () => Logo.ToPrinter(png, new LogoOptions(),
+                                  PrinterOf("escpos-raster", "paper", "80mm", "align", "center",
+                                            "feed", "3", "cut", "on")),
+             pngPath, "logo", "--printer", "escpos-raster", "--paper", "80mm", "--align", "center",
+             "--feed", "3", "--cut", "SRC", "DST");
+        Same("stream sized by a label preset",
+             () => Logo.ToPrinter(bmp, new LogoOptions(), PrinterOf("tspl", "label", "50x30mm")),
+             bmpPath, "logo", "--printer", "tspl", "--label", "50x30mm", "SRC", "DST");
         var nv = new PrinterOptions("escpos-nv") { Key = "A7" };
         Same("stream escpos-nv with a key", () => Logo.ToPrinter(bmp, LogoOf(200, 0, Halftone.Atkinson), nv),
              bmpPath, "logo", "--width", "200", "--halftone", "atkinson", "--printer", "escpos-nv",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/jobs.h"
+#include "host/paper_presets.h"
 #include "host/printer_options.h"
 #include "host/vocabulary.h"
 #include "made.h"
@@ -283,6 +284,35 @@ TEST(PrintApiStreams, EveryFormatAndItsOptionsGiveTheHostsStreams) {
     ASSERT_EQ(encoded.status, DEDOVEZIR_OK) << encoded.message;
     EXPECT_EQ(encoded.bytes, BytesOf(host::PrintBitmap(Opened(logo), settings, 0x0000FF)));
     EXPECT_EQ(encoded.bytes, stream.bytes);
+  }
+}
+
+TEST(PrintApiStreams, APaperOrLabelPresetSizesALogoWhoseSidesAreLeftOpen) {
+  const Bytes source = Bitmap();
+  const struct {
+    const char* format;
+    const char* option;
+    const char* value;
+  } presets[] = {{"escpos-raster", "paper", "80mm"}, {"star-raster", "paper", "58mm"},
+                 {"zpl", "label", "50x30mm"}, {"tspl", "label", "2x1in"}};
+  for (const auto& preset : presets) {
+    SCOPED_TRACE(std::string(preset.format) + " " + preset.option + " " + preset.value);
+    const StreamCase c{preset.format, {{preset.option, preset.value}}};
+    const PrinterRecord printer(c);
+    const host::Result<printer::EncodeOptions> settings = SettingsOf(c);
+    ASSERT_TRUE(settings) << settings.failure().message;
+    const host::Result<host::PictureSize> size = host::PresetLogoSize(
+        {settings->paperWidth, settings->labelHeight}, std::nullopt, std::nullopt, {61, 37});
+    ASSERT_TRUE(size);
+    EXPECT_GT(size->width, 61);
+    const DedovezirLogoOptions options = LogoOptions();
+    const Made stream = Take([&](DedovezirOutput* out) {
+      return dedovezir_logo_stream(source.data(), source.size(), &options, &printer.record, out);
+    });
+    ASSERT_EQ(stream.status, DEDOVEZIR_OK) << stream.message;
+    const Bytes logo = BytesOf(host::RunJob(host::Command::Logo, Opened(source),
+                                            ParamOf(options, size->width, size->height), {}));
+    EXPECT_EQ(stream.bytes, BytesOf(host::PrintLogo(logo, *settings)));
   }
 }
 
