@@ -415,6 +415,78 @@ struct VectorDiffuser {
     }
   }
 
+  // The interior of a row: Step with the interior weights, the same operations in the same
+  // order (so the same floats), written out channel by channel in named locals (loops over
+  // arrays stay loops through the stack when not unrolled, and the ink bytes written may alias
+  // anything a member holds), the nearest ink picked without a branch: which ink wins is as
+  // hard to guess as a coin toss.
+  template <int32_t Dir>
+  void InteriorRun(int32_t i, int32_t end, const float* targets, uint8_t* out,
+                   float (&ahead)[2][kChannels]) {
+    static_assert(kChannels == 3);
+    const float p00 = inks.point[0][0], p01 = inks.point[0][1], p02 = inks.point[0][2];
+    const float p10 = inks.point[1][0], p11 = inks.point[1][1], p12 = inks.point[1][2];
+    const float p20 = inks.point[2][0], p21 = inks.point[2][1], p22 = inks.point[2][2];
+    float* below[Kernel::kRows];
+    for (int32_t dy = 0; dy < Kernel::kRows; ++dy) below[dy] = rows[dy] + kChannels * kMargin;
+    const float* here = below[0];
+    const int32_t last = width - 1;
+    constexpr float kNext = kInterior.at[0][3];
+    constexpr float kAfter = kInterior.at[0][4];
+    float a00 = ahead[0][0], a01 = ahead[0][1], a02 = ahead[0][2];
+    float a10 = ahead[1][0], a11 = ahead[1][1], a12 = ahead[1][2];
+    const auto error = [](float d) { return (d < 0.0f ? -d : d) < kNegligible ? 0.0f : d; };
+    for (; i < end; ++i) {
+      const int32_t x = Dir > 0 ? i : last - i;
+      const float* target = targets + kChannels * x;
+      const float* carried = here + kChannels * x;
+      const float v0 = target[0] + carried[0] + a00;
+      const float v1 = target[1] + carried[1] + a01;
+      const float v2 = target[2] + carried[2] + a02;
+      const auto distance = [&](float q0, float q1, float q2) {
+        const float d0 = v0 - q0, d1 = v1 - q1, d2 = v2 - q2;
+        float sum = 0.0f;
+        sum += d0 * d0;
+        sum += d1 * d1;
+        sum += d2 * d2;
+        return sum;
+      };
+      const float distance0 = distance(p00, p01, p02);
+      const float distance1 = distance(p10, p11, p12);
+      const float distance2 = distance(p20, p21, p22);
+      // Ties keep the lower index, as NearestInk does.
+      const bool first = distance1 < distance0;
+      const bool second = distance2 < (first ? distance1 : distance0);
+      const float q0 = second ? p20 : first ? p10 : p00;
+      const float q1 = second ? p21 : first ? p11 : p01;
+      const float q2 = second ? p22 : first ? p12 : p02;
+      out[x] = static_cast<uint8_t>(second ? 2 : first ? 1 : 0);
+      const float e0 = error(v0 - q0), e1 = error(v1 - q1), e2 = error(v2 - q2);
+      a00 = a10 + kNext * e0;
+      a01 = a11 + kNext * e1;
+      a02 = a12 + kNext * e2;
+      a10 = kAfter * e0;
+      a11 = kAfter * e1;
+      a12 = kAfter * e2;
+      for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
+        for (int32_t k = 0; k < 5; ++k) {
+          const float w = kInterior.at[dy][k];
+          if (w == 0.0f) continue;
+          float* to = below[dy] + kChannels * (Dir > 0 ? x + k - 2 : x - (k - 2));
+          to[0] += w * e0;
+          to[1] += w * e1;
+          to[2] += w * e2;
+        }
+      }
+    }
+    ahead[0][0] = a00;
+    ahead[0][1] = a01;
+    ahead[0][2] = a02;
+    ahead[1][0] = a10;
+    ahead[1][1] = a11;
+    ahead[1][2] = a12;
+  }
+
   template <int32_t Dir>
   void Row(const float* targets, uint8_t* out) {
     const RowSpan span = InteriorOf(width, height);
@@ -423,7 +495,8 @@ struct VectorDiffuser {
     for (; i < span.left; ++i) {
       Step<Dir>(i, SharesOf<Kernel>(EdgeWeights<Kernel>(i, width, height)), targets, out, ahead);
     }
-    for (; i < span.right; ++i) Step<Dir>(i, kInterior, targets, out, ahead);
+    InteriorRun<Dir>(i, span.right, targets, out, ahead);
+    i = span.right > i ? span.right : i;
     for (; i < width; ++i) {
       Step<Dir>(i, SharesOf<Kernel>(EdgeWeights<Kernel>(i, width, height)), targets, out, ahead);
     }
