@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "platform/memory_block.h"
 
@@ -415,11 +416,22 @@ struct VectorDiffuser {
     }
   }
 
+  // The share of an error for the tap at offset k - 2 of row dy below, if there is one.
+  template <int32_t Dir, int32_t Dy, int32_t K>
+  static void Spread(float* row, int32_t x, float e0, float e1, float e2) {
+    constexpr float w = kInterior.at[Dy][K];
+    if constexpr (w != 0.0f) {
+      float* to = row + kChannels * (Dir > 0 ? x + K - 2 : x - (K - 2));
+      to[0] += w * e0;
+      to[1] += w * e1;
+      to[2] += w * e2;
+    }
+  }
+
   // The interior of a row: Step with the interior weights, the same operations in the same
   // order (so the same floats), written out channel by channel in named locals (loops over
   // arrays stay loops through the stack when not unrolled, and the ink bytes written may alias
-  // anything a member holds), the nearest ink picked without a branch: which ink wins is as
-  // hard to guess as a coin toss.
+  // anything a member holds), the taps below unrolled when compiling.
   template <int32_t Dir>
   void InteriorRun(int32_t i, int32_t end, const float* targets, uint8_t* out,
                    float (&ahead)[2][kChannels]) {
@@ -468,16 +480,10 @@ struct VectorDiffuser {
       a10 = kAfter * e0;
       a11 = kAfter * e1;
       a12 = kAfter * e2;
-      for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
-        for (int32_t k = 0; k < 5; ++k) {
-          const float w = kInterior.at[dy][k];
-          if (w == 0.0f) continue;
-          float* to = below[dy] + kChannels * (Dir > 0 ? x + k - 2 : x - (k - 2));
-          to[0] += w * e0;
-          to[1] += w * e1;
-          to[2] += w * e2;
-        }
-      }
+      // Every tap of the rows below, written out when compiling.
+      [&]<int32_t... T>(std::integer_sequence<int32_t, T...>) {
+        (Spread<Dir, T / 5 + 1, T % 5>(below[T / 5 + 1], x, e0, e1, e2), ...);
+      }(std::make_integer_sequence<int32_t, 5 * (Kernel::kRows - 1)>{});
     }
     ahead[0][0] = a00;
     ahead[0][1] = a01;
