@@ -178,6 +178,22 @@ Target StoredPrintTarget(const Options& options) {
           host::OutputKind::kPrinterStream, false};
 }
 
+// The end of a command on the logos the printer stores by key: DST checked (a DST that reads
+// as a key is refused first), then the stream that `make` builds written to it.
+template <typename MakeStream>
+int WriteStoredLogoCommand(const char* command, const Options& options, MakeStream make) {
+  const Target target = StoredPrintTarget(options);
+  if (const std::optional<std::string> slip =
+          ReadsAsOption(options, target, "key", "a key",
+                        static_cast<bool>(host::StoredLogoKey(target.destination)))) {
+    return UsageError(command, *slip);
+  }
+  if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
+    return ReportFailure(command, *refused);
+  }
+  return WriteResult(command, options, make(), target);
+}
+
 }  // namespace
 
 std::vector<std::string> WithPrinterOptions(std::vector<std::string> known) {
@@ -295,16 +311,7 @@ int RunNvPrint(int argc, char** argv) {
   const host::Result<printer::NvKey> key =
       host::StoredLogoKey(given ? std::optional<std::string_view>(*given) : std::nullopt);
   if (!key) return ReportFailure("nv-print", key.failure());
-  const Target target = StoredPrintTarget(options);
-  if (const std::optional<std::string> slip =
-          ReadsAsOption(options, target, "key", "a key",
-                        static_cast<bool>(host::StoredLogoKey(target.destination)))) {
-    return UsageError("nv-print", *slip);
-  }
-  if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
-    return ReportFailure("nv-print", *refused);
-  }
-  return WriteResult("nv-print", options, host::PrintStoredLogo(*key), target);
+  return WriteStoredLogoCommand("nv-print", options, [&] { return host::PrintStoredLogo(*key); });
 }
 
 int RunNvDelete(int argc, char** argv) {
@@ -333,16 +340,8 @@ int RunNvDelete(int argc, char** argv) {
     if (!parsed) return ReportFailure("nv-delete", parsed.failure());
     key = *parsed;
   }
-  const Target target = StoredPrintTarget(options);
-  if (const std::optional<std::string> slip =
-          ReadsAsOption(options, target, "key", "a key",
-                        static_cast<bool>(host::StoredLogoKey(target.destination)))) {
-    return UsageError("nv-delete", *slip);
-  }
-  if (std::optional<host::Failure> refused = CheckTarget(options, "", target)) {
-    return ReportFailure("nv-delete", *refused);
-  }
-  return WriteResult("nv-delete", options, host::DeleteStoredLogos(key), target);
+  return WriteStoredLogoCommand("nv-delete", options,
+                                [&] { return host::DeleteStoredLogos(key); });
 }
 
 int RunZplPrint(int argc, char** argv) {
