@@ -39,6 +39,15 @@ std::optional<host::Failure> CheckRecord(const T* record, const char* name, size
   return host::Failure{Status::ParamError, std::move(message)};
 }
 
+// The record's size (as above), then, once the record is known to be whole, its fields by
+// `fields` (which returns the refusal of one, or nothing).
+template <typename T, typename Fields>
+std::optional<host::Failure> CheckRecord(const T* record, const char* name, size_t oldest,
+                                         Fields fields) {
+  if (auto refused = CheckRecord(record, name, oldest)) return refused;
+  return fields(*record);
+}
+
 // The size and defaults of a record the caller fills: `defaults` holds every field.
 template <typename T>
 int32_t InitRecord(T* record, uint32_t size, const T& defaults, size_t oldest) {

@@ -98,10 +98,7 @@ host::ToneOptions ToneOf(const DedovezirLogoOptions& options) {
 }
 
 std::optional<host::Failure> CheckLogoRecord(const DedovezirLogoOptions* options) {
-  if (auto refused = CheckRecord(options, "DedovezirLogoOptions", kOldestLogoOptions)) {
-    return refused;
-  }
-  return CheckLogoFields(*options);
+  return CheckRecord(options, "DedovezirLogoOptions", kOldestLogoOptions, CheckLogoFields);
 }
 
 }  // namespace
@@ -142,10 +139,7 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_logo_stream(const uint8_t* source, s
                                                         DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
     if (auto refused = print_api::CheckLogoRecord(options)) return Deliver(*refused, output);
-    if (auto refused = print_api::CheckRecord(printer, "DedovezirPrinterOptions",
-                                              print_api::kOldestPrinterOptions)) {
-      return Deliver(*refused, output);
-    }
+    if (auto refused = print_api::CheckPrinterRecord(printer)) return Deliver(*refused, output);
     host::Result<printer::EncodeOptions> settings = print_api::SettingsOf(*printer);
     if (!settings) return Deliver(settings.failure(), output);
     const bool twoColors = options->colorCount == 2;

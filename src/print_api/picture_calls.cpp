@@ -76,11 +76,9 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_resize(const uint8_t* source, size_t
                                                    const DedovezirResizeOptions* options,
                                                    DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
-    if (auto refused = print_api::CheckRecord(options, "DedovezirResizeOptions",
-                                              print_api::kOldestResizeOptions)) {
-      return Deliver(*refused, output);
-    }
-    if (auto refused = print_api::CheckSides(options->width, options->height)) {
+    if (auto refused = print_api::CheckRecord(
+            options, "DedovezirResizeOptions", print_api::kOldestResizeOptions,
+            [](const auto& given) { return print_api::CheckSides(given.width, given.height); })) {
       return Deliver(*refused, output);
     }
     LogoImgParam param{};
@@ -95,11 +93,9 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_brightness(const uint8_t* source, si
                                                        const DedovezirBrightnessOptions* options,
                                                        DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
-    if (auto refused = print_api::CheckRecord(options, "DedovezirBrightnessOptions",
-                                              print_api::kOldestBrightnessOptions)) {
-      return Deliver(*refused, output);
-    }
-    if (auto refused = print_api::CheckBrightness(options->brightness)) {
+    if (auto refused = print_api::CheckRecord(
+            options, "DedovezirBrightnessOptions", print_api::kOldestBrightnessOptions,
+            [](const auto& given) { return print_api::CheckBrightness(given.brightness); })) {
       return Deliver(*refused, output);
     }
     LogoImgParam param{};
@@ -114,10 +110,10 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_extract(const uint8_t* source, size_
                                                     DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
     if (auto refused = print_api::CheckRecord(options, "DedovezirExtractOptions",
-                                              print_api::kOldestExtractOptions)) {
+                                              print_api::kOldestExtractOptions,
+                                              print_api::CheckExtraction)) {
       return Deliver(*refused, output);
     }
-    if (auto refused = print_api::CheckExtraction(*options)) return Deliver(*refused, output);
     LogoImgParam param{};
     param.width = options->width;
     param.height = options->height;

@@ -71,10 +71,7 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_encode(const uint8_t* source, size_t
                                                    const DedovezirPrinterOptions* printer,
                                                    DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
-    if (auto refused = print_api::CheckRecord(printer, "DedovezirPrinterOptions",
-                                              print_api::kOldestPrinterOptions)) {
-      return Deliver(*refused, output);
-    }
+    if (auto refused = print_api::CheckPrinterRecord(printer)) return Deliver(*refused, output);
     host::Result<printer::EncodeOptions> settings = print_api::SettingsOf(*printer);
     if (!settings) return Deliver(settings.failure(), output);
     std::optional<uint32_t> secondColor;
@@ -106,10 +103,7 @@ extern "C" int32_t DEDOVEZIR_CALL dedovezir_stored_logo(const char* key,
 extern "C" int32_t DEDOVEZIR_CALL dedovezir_stored_graphic(const DedovezirPrinterOptions* printer,
                                                            DedovezirOutput* output) {
   return print_api::Guarded(output, [&] {
-    if (auto refused = print_api::CheckRecord(printer, "DedovezirPrinterOptions",
-                                              print_api::kOldestPrinterOptions)) {
-      return Deliver(*refused, output);
-    }
+    if (auto refused = print_api::CheckPrinterRecord(printer)) return Deliver(*refused, output);
     if (printer->format == nullptr || std::string_view(printer->format) != "zpl") {
       return Deliver(print_api::Refused("a stored graphic is printed by the format zpl only"),
                      output);
