@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/link_wait_posix.h"
 #include "platform/printer_link.h"
 
 namespace dedovezir::platform {
@@ -60,22 +61,6 @@ std::string SpeedList() {
 
 LinkError SystemError(LinkFault fault) { return {fault, std::strerror(errno)}; }
 
-bool WaitFor(int fd, short events, Deadline deadline, LinkError& error) {
-  for (;;) {
-    pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, RemainingMs(deadline));
-    if (ready > 0) return true;
-    if (ready == 0) {
-      error = {LinkFault::kTimedOut, ""};
-      return false;
-    }
-    if (errno != EINTR) {
-      error = SystemError(LinkFault::kFailed);
-      return false;
-    }
-  }
-}
-
 class SerialLine final : public ByteLink {
  public:
   explicit SerialLine(int fd) : fd_(fd) {}
@@ -103,7 +88,7 @@ class SerialLine final : public ByteLink {
         return false;
       }
       // A printer that holds the line (CTS low, XOFF) is waited for until the deadline.
-      if (!WaitFor(fd_, POLLOUT, deadline, error)) {
+      if (!WaitForEvents(fd_, POLLOUT, deadline, error)) {
         failed_ = true;
         return false;
       }
@@ -120,7 +105,7 @@ class SerialLine final : public ByteLink {
         error = SystemError(errno == EIO ? LinkFault::kClosed : LinkFault::kFailed);
         return -1;
       }
-      if (!WaitFor(fd_, POLLIN, deadline, error)) return -1;
+      if (!WaitForEvents(fd_, POLLIN, deadline, error)) return -1;
     }
   }
 

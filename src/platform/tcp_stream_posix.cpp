@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/link_wait_posix.h"
 #include "platform/printer_link.h"
 
 #if defined(__linux__)
@@ -59,23 +60,6 @@ LinkError ErrorOf(int code) {
 
 LinkError TimedOut() { return {LinkFault::kTimedOut, ""}; }
 
-// Waits for `events` on `fd` until the deadline: true when they came (or an error to read).
-bool WaitFor(int fd, short events, Deadline deadline, LinkError& error) {
-  for (;;) {
-    pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, RemainingMs(deadline));
-    if (ready > 0) return true;
-    if (ready == 0) {
-      error = TimedOut();
-      return false;
-    }
-    if (errno != EINTR) {
-      error = ErrorOf(errno);
-      return false;
-    }
-  }
-}
-
 int PendingError(int fd) {
   int code = 0;
   socklen_t length = sizeof code;
@@ -103,7 +87,7 @@ class TcpStream final : public ByteLink {
         error = ErrorOf(errno);
         return false;
       }
-      if (!WaitFor(fd_, POLLOUT, deadline, error)) return false;
+      if (!WaitForEvents(fd_, POLLOUT, deadline, error)) return false;
     }
     return true;
   }
@@ -121,7 +105,7 @@ class TcpStream final : public ByteLink {
         error = ErrorOf(errno);
         return -1;
       }
-      if (!WaitFor(fd_, POLLIN, deadline, error)) return -1;
+      if (!WaitForEvents(fd_, POLLIN, deadline, error)) return -1;
     }
   }
 
@@ -189,7 +173,7 @@ int ConnectTo(const addrinfo& address, Deadline deadline, LinkError& error) {
     return -1;
   }
   if (result != 0) {
-    if (!WaitFor(fd, POLLOUT, deadline, error)) {
+    if (!WaitForEvents(fd, POLLOUT, deadline, error)) {
       ::close(fd);
       return -1;
     }
