@@ -178,6 +178,28 @@ Target StoredPrintTarget(const Options& options) {
           host::OutputKind::kPrinterStream, false};
 }
 
+// The start of a command that writes what the printer stores: its options, --help, and at
+// most DST (`named` says how the stored item is named instead). The exit status when the
+// command ends there.
+std::optional<int> StartStoredPrint(int argc, char** argv, const char* command,
+                                    const std::vector<std::string>& known,
+                                    const std::vector<std::string>& flags, std::string (*help)(),
+                                    const char* named, Options& options) {
+  std::string error;
+  if (!ParseOptions(argc, argv, known, options, error, flags)) return UsageError(command, error);
+  if (options.help) {
+    std::fputs(help().c_str(), stdout);
+    return 0;
+  }
+  if (options.positional.size() > 1) {
+    std::string message = "expected at most DST (";
+    message += named;
+    message += ')';
+    return UsageError(command, message);
+  }
+  return std::nullopt;
+}
+
 // The end of a command on the logos the printer stores by key: DST checked (a DST that reads
 // as a key is refused first), then the stream that `make` builds written to it.
 template <typename MakeStream>
@@ -296,16 +318,10 @@ int RunEncode(int argc, char** argv) {
 
 int RunNvPrint(int argc, char** argv) {
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, WithDestinationOptions({"key"}), options, error)) {
-    return UsageError("nv-print", error);
-  }
-  if (options.help) {
-    std::fputs(NvPrintHelp().c_str(), stdout);
-    return 0;
-  }
-  if (options.positional.size() > 1) {
-    return UsageError("nv-print", "expected at most DST (the stored logo's key is --key XY)");
+  if (std::optional<int> ended =
+          StartStoredPrint(argc, argv, "nv-print", WithDestinationOptions({"key"}), {},
+                           NvPrintHelp, "the stored logo's key is --key XY", options)) {
+    return *ended;
   }
   const std::optional<std::string> given = OptionValue(options, "key");
   const host::Result<printer::NvKey> key =
@@ -316,17 +332,10 @@ int RunNvPrint(int argc, char** argv) {
 
 int RunNvDelete(int argc, char** argv) {
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, WithDestinationOptions({"key", "all"}), options, error,
-                    {"all"})) {
-    return UsageError("nv-delete", error);
-  }
-  if (options.help) {
-    std::fputs(NvDeleteHelp().c_str(), stdout);
-    return 0;
-  }
-  if (options.positional.size() > 1) {
-    return UsageError("nv-delete", "expected at most DST (the stored logo's key is --key XY)");
+  if (std::optional<int> ended = StartStoredPrint(
+          argc, argv, "nv-delete", WithDestinationOptions({"key", "all"}), {"all"},
+          NvDeleteHelp, "the stored logo's key is --key XY", options)) {
+    return *ended;
   }
   const std::optional<std::string> given = OptionValue(options, "key");
   const std::optional<std::string> all = OptionValue(options, "all");
@@ -346,20 +355,13 @@ int RunNvDelete(int argc, char** argv) {
 
 int RunZplPrint(int argc, char** argv) {
   Options options;
-  std::string error;
   std::vector<std::string> known;
   for (const printer::OptionRow& row : printer::OptionRows()) known.emplace_back(row.name);
   // A ZPL printer is not asked in ESC/POS: no --check-status.
-  if (!ParseOptions(argc, argv, WithDestinationOptions(known, false), options, error)) {
-    return UsageError("zpl-print", error);
-  }
-  if (options.help) {
-    std::fputs(ZplPrintHelp().c_str(), stdout);
-    return 0;
-  }
-  if (options.positional.size() > 1) {
-    return UsageError("zpl-print",
-                      "expected at most DST (the stored graphic's name is --graphic-name NAME)");
+  if (std::optional<int> ended = StartStoredPrint(
+          argc, argv, "zpl-print", WithDestinationOptions(known, false), {}, ZplPrintHelp,
+          "the stored graphic's name is --graphic-name NAME", options)) {
+    return *ended;
   }
   const char* nameOption = printer::RowOf(printer::Option::kGraphicName).name;
   const host::PrinterOptionTexts texts = TableOptions(options);
