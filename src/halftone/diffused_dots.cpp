@@ -4,6 +4,10 @@
 #include <iterator>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/memory_block.h"
 
 namespace dedovezir {
@@ -328,6 +332,9 @@ bool DiffuseMono(const float* cover, size_t coverStride, int32_t width, int32_t 
 // --- Two colours, in floats: points of the ink space, the nearest ink of three. ------------
 
 constexpr int32_t kChannels = 3;
+// The floats of an entry of the error rows: the channels and one that stays zero, so that an
+// entry is one 128-bit vector.
+constexpr int32_t kEntry = 4;
 
 // Errors that small are dropped: an error that only decays (on paper, in a solid area) would
 // otherwise shrink into subnormal floats, which some processors handle a hundred times slower.
@@ -391,7 +398,7 @@ struct VectorDiffuser {
   void Step(int32_t i, const VectorWeights<Kernel>& w, const float* targets, uint8_t* out,
             float (&ahead)[2][kChannels]) {
     const int32_t x = Dir > 0 ? i : width - 1 - i;
-    const float* here = rows[0] + kChannels * (x + kMargin);
+    const float* here = rows[0] + kEntry * (x + kMargin);
     float v[kChannels];
     for (int32_t c = 0; c < kChannels; ++c) {
       v[c] = targets[kChannels * x + c] + here[c] + ahead[0][c];
@@ -410,21 +417,35 @@ struct VectorDiffuser {
     for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
       for (int32_t k = 0; k < 5; ++k) {
         if (kInterior.at[dy][k] == 0.0f) continue;  // no tap there, inside or at an edge
-        float* to = rows[dy] + kChannels * ((Dir > 0 ? x + k - 2 : x - (k - 2)) + kMargin);
+        float* to = rows[dy] + kEntry * ((Dir > 0 ? x + k - 2 : x - (k - 2)) + kMargin);
         for (int32_t c = 0; c < kChannels; ++c) to[c] += w.at[dy][k] * e[c];
       }
     }
   }
 
-  // The share of an error for the tap at offset k - 2 of row dy below, if there is one.
+  // The share of an error for the tap at offset k - 2 of row dy below, if there is one: each
+  // channel's product and sum alike, in a lane of its own or one by one.
+#if defined(__SSE2__)
+  using Error = __m128;
+  static Error ErrorOf(float e0, float e1, float e2) { return _mm_set_ps(0.0f, e2, e1, e0); }
+#else
+  struct Error {
+    float e0, e1, e2;
+  };
+  static Error ErrorOf(float e0, float e1, float e2) { return {e0, e1, e2}; }
+#endif
   template <int32_t Dir, int32_t Dy, int32_t K>
-  static void Spread(float* row, int32_t x, float e0, float e1, float e2) {
+  static void Spread(float* row, int32_t x, Error e) {
     constexpr float w = kInterior.at[Dy][K];
     if constexpr (w != 0.0f) {
-      float* to = row + kChannels * (Dir > 0 ? x + K - 2 : x - (K - 2));
-      to[0] += w * e0;
-      to[1] += w * e1;
-      to[2] += w * e2;
+      float* to = row + kEntry * (Dir > 0 ? x + K - 2 : x - (K - 2));
+#if defined(__SSE2__)
+      _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_mul_ps(_mm_set1_ps(w), e)));
+#else
+      to[0] += w * e.e0;
+      to[1] += w * e.e1;
+      to[2] += w * e.e2;
+#endif
     }
   }
 
@@ -440,7 +461,7 @@ struct VectorDiffuser {
     const float p10 = inks.point[1][0], p11 = inks.point[1][1], p12 = inks.point[1][2];
     const float p20 = inks.point[2][0], p21 = inks.point[2][1], p22 = inks.point[2][2];
     float* below[Kernel::kRows];
-    for (int32_t dy = 0; dy < Kernel::kRows; ++dy) below[dy] = rows[dy] + kChannels * kMargin;
+    for (int32_t dy = 0; dy < Kernel::kRows; ++dy) below[dy] = rows[dy] + kEntry * kMargin;
     const float* here = below[0];
     const int32_t last = width - 1;
     constexpr float kNext = kInterior.at[0][3];
@@ -451,7 +472,7 @@ struct VectorDiffuser {
     for (; i < end; ++i) {
       const int32_t x = Dir > 0 ? i : last - i;
       const float* target = targets + kChannels * x;
-      const float* carried = here + kChannels * x;
+      const float* carried = here + kEntry * x;
       const float v0 = target[0] + carried[0] + a00;
       const float v1 = target[1] + carried[1] + a01;
       const float v2 = target[2] + carried[2] + a02;
@@ -481,8 +502,9 @@ struct VectorDiffuser {
       a11 = kAfter * e1;
       a12 = kAfter * e2;
       // Every tap of the rows below, written out when compiling.
+      const Error e = ErrorOf(e0, e1, e2);
       [&]<int32_t... T>(std::integer_sequence<int32_t, T...>) {
-        (Spread<Dir, T / 5 + 1, T % 5>(below[T / 5 + 1], x, e0, e1, e2), ...);
+        (Spread<Dir, T / 5 + 1, T % 5>(below[T / 5 + 1], x, e), ...);
       }(std::make_integer_sequence<int32_t, 5 * (Kernel::kRows - 1)>{});
     }
     ahead[0][0] = a00;
@@ -513,7 +535,7 @@ template <class Kernel>
 bool DiffuseVector(const float* targets, size_t targetStride, int32_t width, int32_t height,
                    const VectorInks& inks, uint8_t* out, size_t outStride) {
   if (width <= 0 || height <= 0) return true;
-  const size_t rowFloats = kChannels * (static_cast<size_t>(width) + 2 * kMargin);
+  const size_t rowFloats = kEntry * (static_cast<size_t>(width) + 2 * kMargin);
   platform::OwnedBlock block =
       platform::OwnedBlock::Allocate(sizeof(float) * rowFloats * Kernel::kRows);
   if (!block || block.Lock() == nullptr) return false;
