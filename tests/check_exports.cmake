@@ -1,16 +1,7 @@
 # Checks that the shared library's dynamic symbol table holds the four commands and nothing
 # else. Run as: cmake -DLIBRARY=<path> -DNM=<nm> -P check_exports.cmake
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
-                RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
-string(REGEX MATCHALL "[^ \n]+\n" lines "${symbols}")
-set(names "")
-foreach(line ${lines})
-  string(STRIP "${line}" name)
-  list(APPEND names "${name}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/exported_symbols.cmake)
+read_exported_symbols(${NM} ${LIBRARY} names)
 list(SORT names)
 set(expected QORLogoImgBrightness QORLogoImgExtractPix QORLogoImgProc QORLogoImgReSize)
 if(NOT names STREQUAL expected)

@@ -1,17 +1,8 @@
 # The C interface's calls are the same three times: declared in the header, listed in the
 # Windows module definition, and exported by the shared library (nothing else of it).
 #   cmake -DLIBRARY=<libdedovezir-print.so> -DNM=<nm> -DHEADER=<print.h> -DDEF=<.def> -P ...
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
-                RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
-string(REGEX MATCHALL "[^ \n]+\n" lines "${symbols}")
-set(exported "")
-foreach(line ${lines})
-  string(STRIP "${line}" name)
-  list(APPEND exported "${name}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../exported_symbols.cmake)
+read_exported_symbols(${NM} ${LIBRARY} exported)
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "DEDOVEZIR_CALL[ \n]+(dedovezir_[a-z_]+)\\(" calls "${header}")
