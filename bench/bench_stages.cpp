@@ -18,6 +18,7 @@
 #include "halftone/logo_bitmap.h"
 #include "halftone/ordered_dither.h"
 #include "halftone/tone_dots.h"
+#include "host/task_threads.h"
 #include "tone/area_resampler.h"
 #include "tone/auto_levels.h"
 #include "tone/brightness_curve.h"
@@ -285,7 +286,7 @@ BENCHMARK_CAPTURE(BM_ToneDots, dbs, dedovezir::DotMethod::kSearch)->Apply(bench:
 
 // Two colours (black and red): the ink-space plane to inks; the targets, which the methods
 // replace by their mixes, are copied back outside the timing.
-void BM_ToneInks(benchmark::State& state, dedovezir::DotMethod method) {
+void BM_ToneInks(benchmark::State& state, dedovezir::DotMethod method, bool threads) {
   const std::vector<float>& targets = TargetsFor(state, true);
   const dedovezir::InkPoints inks = BlackAndRedInks();
   const int32_t width = bench::Width(state);
@@ -297,7 +298,8 @@ void BM_ToneInks(benchmark::State& state, dedovezir::DotMethod method) {
     std::memcpy(work.data(), targets.data(), sizeof(float) * targets.size());
     state.ResumeTiming();
     if (!dedovezir::PlaceInks(method, work.data(), 3 * static_cast<size_t>(width), width, height,
-                              inks, placed.data(), static_cast<size_t>(width))) {
+                              inks, placed.data(), static_cast<size_t>(width),
+                              threads ? dedovezir::host::TaskThreads() : nullptr)) {
       state.SkipWithError("the inks could not get their memory");
       break;
     }
@@ -305,9 +307,19 @@ void BM_ToneInks(benchmark::State& state, dedovezir::DotMethod method) {
   }
   bench::CountMegapixels(state);
 }
-BENCHMARK_CAPTURE(BM_ToneInks, floyd_steinberg, dedovezir::DotMethod::kFloydSteinberg)
+BENCHMARK_CAPTURE(BM_ToneInks, threshold, dedovezir::DotMethod::kThreshold, false)
     ->Apply(bench::PictureSizes);
-BENCHMARK_CAPTURE(BM_ToneInks, dbs, dedovezir::DotMethod::kSearch)->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneInks, floyd_steinberg, dedovezir::DotMethod::kFloydSteinberg, false)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneInks, atkinson, dedovezir::DotMethod::kAtkinson, false)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneInks, jarvis, dedovezir::DotMethod::kJarvis, false)
+    ->Apply(bench::PictureSizes);
+BENCHMARK_CAPTURE(BM_ToneInks, dbs, dedovezir::DotMethod::kSearch, false)
+    ->Apply(bench::PictureSizes);
+// As the host runs them on large pictures: the mixing and the search side by side.
+BENCHMARK_CAPTURE(BM_ToneInks, dbs_threads, dedovezir::DotMethod::kSearch, true)
+    ->Apply(bench::PictureSizes);
 
 // To half the size by the area average, and from there back by bilinear blending.
 void BM_ResampleArea(benchmark::State& state, bool enlarge) {

@@ -4,10 +4,6 @@
 #include <iterator>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/memory_block.h"
 
 namespace dedovezir {
@@ -329,37 +325,12 @@ bool DiffuseMono(const float* cover, size_t coverStride, int32_t width, int32_t 
   return true;
 }
 
-// --- Two colours, in floats: points of the ink space, the nearest ink of three. ------------
+// --- Two colours, in floats: coordinates of the inks' plane (halftone/ink_plane.h), the
+// nearest ink of three. ------------------------------------------------------------------------
 
-constexpr int32_t kChannels = 3;
-// The floats of an entry of the error rows: the channels and one that stays zero, so that an
-// entry is one 128-bit vector.
-constexpr int32_t kEntry = 4;
-
-// Errors that small are dropped: an error that only decays (on paper, in a solid area) would
-// otherwise shrink into subnormal floats, which some processors handle a hundred times slower.
-constexpr float kNegligible = 1e-12f;
-
-struct VectorInks {
-  float point[3][kChannels];
-};
-
-uint8_t NearestInk(const VectorInks& inks, const float v[kChannels]) {
-  uint8_t best = 0;
-  float bestDistance = 0.0f;
-  for (uint8_t k = 0; k < 3; ++k) {
-    float distance = 0.0f;
-    for (int32_t c = 0; c < kChannels; ++c) {
-      const float d = v[c] - inks.point[k][c];
-      distance += d * d;
-    }
-    if (k == 0 || distance < bestDistance) {
-      best = k;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
+constexpr int32_t kChannels = 2;
+// The floats of a target: the two coordinates and one the mixing leaves unused.
+constexpr int32_t kTargetPitch = 3;
 
 template <class Kernel>
 struct VectorWeights {
@@ -389,27 +360,24 @@ template <class Kernel>
 struct VectorDiffuser {
   static constexpr VectorWeights<Kernel> kInterior = SharesOf<Kernel>(InteriorWeights<Kernel>());
 
-  const VectorInks& inks;
+  const InkPlane& plane;
   int32_t width;
   int32_t height;
-  float* rows[Kernel::kRows];
+  float* rows[Kernel::kRows];  // errors, kChannels floats an entry, pixel x at entry x + 2
 
   template <int32_t Dir>
   void Step(int32_t i, const VectorWeights<Kernel>& w, const float* targets, uint8_t* out,
             float (&ahead)[2][kChannels]) {
     const int32_t x = Dir > 0 ? i : width - 1 - i;
-    const float* here = rows[0] + kEntry * (x + kMargin);
+    const float* here = rows[0] + kChannels * (x + kMargin);
     float v[kChannels];
     for (int32_t c = 0; c < kChannels; ++c) {
-      v[c] = targets[kChannels * x + c] + here[c] + ahead[0][c];
+      v[c] = targets[kTargetPitch * x + c] + here[c] + ahead[0][c];
     }
-    const uint8_t q = NearestInk(inks, v);
+    const uint8_t q = NearestPlaneInk(plane, v[0], v[1]);
     out[x] = q;
     float e[kChannels];
-    for (int32_t c = 0; c < kChannels; ++c) {
-      const float d = v[c] - inks.point[q][c];
-      e[c] = (d < 0.0f ? -d : d) < kNegligible ? 0.0f : d;
-    }
+    for (int32_t c = 0; c < kChannels; ++c) e[c] = v[c] - plane.ink[q][c];
     for (int32_t c = 0; c < kChannels; ++c) {
       ahead[0][c] = ahead[1][c] + w.at[0][3] * e[c];
       ahead[1][c] = w.at[0][4] * e[c];
@@ -417,102 +385,68 @@ struct VectorDiffuser {
     for (int32_t dy = 1; dy < Kernel::kRows; ++dy) {
       for (int32_t k = 0; k < 5; ++k) {
         if (kInterior.at[dy][k] == 0.0f) continue;  // no tap there, inside or at an edge
-        float* to = rows[dy] + kEntry * ((Dir > 0 ? x + k - 2 : x - (k - 2)) + kMargin);
+        float* to = rows[dy] + kChannels * ((Dir > 0 ? x + k - 2 : x - (k - 2)) + kMargin);
         for (int32_t c = 0; c < kChannels; ++c) to[c] += w.at[dy][k] * e[c];
       }
     }
   }
 
-  // The share of an error for the tap at offset k - 2 of row dy below, if there is one: each
-  // channel's product and sum alike, in a lane of its own or one by one.
-#if defined(__SSE2__)
-  using Error = __m128;
-  static Error ErrorOf(float e0, float e1, float e2) { return _mm_set_ps(0.0f, e2, e1, e0); }
-#else
-  struct Error {
-    float e0, e1, e2;
-  };
-  static Error ErrorOf(float e0, float e1, float e2) { return {e0, e1, e2}; }
-#endif
   template <int32_t Dir, int32_t Dy, int32_t K>
-  static void Spread(float* row, int32_t x, Error e) {
+  static void Spread(float* row, int32_t x, float e0, float e1) {
     constexpr float w = kInterior.at[Dy][K];
     if constexpr (w != 0.0f) {
-      float* to = row + kEntry * (Dir > 0 ? x + K - 2 : x - (K - 2));
-#if defined(__SSE2__)
-      _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_mul_ps(_mm_set1_ps(w), e)));
-#else
-      to[0] += w * e.e0;
-      to[1] += w * e.e1;
-      to[2] += w * e.e2;
-#endif
+      float* to = row + kChannels * (Dir > 0 ? x + K - 2 : x - (K - 2));
+      to[0] += w * e0;
+      to[1] += w * e1;
     }
   }
 
   // The interior of a row: Step with the interior weights, the same operations in the same
-  // order (so the same floats), written out channel by channel in named locals (loops over
-  // arrays stay loops through the stack when not unrolled, and the ink bytes written may alias
-  // anything a member holds), the taps below unrolled when compiling.
+  // order (so the same floats), written out in named locals (loops over arrays stay loops
+  // through the stack when not unrolled, and the ink bytes written may alias anything a
+  // member holds). What the next pixel is carried is worked out for each of the three inks
+  // while the ink is being chosen, then picked: the next pixel waits for the choice alone.
   template <int32_t Dir>
   void InteriorRun(int32_t i, int32_t end, const float* targets, uint8_t* out,
                    float (&ahead)[2][kChannels]) {
-    static_assert(kChannels == 3);
-    const float p00 = inks.point[0][0], p01 = inks.point[0][1], p02 = inks.point[0][2];
-    const float p10 = inks.point[1][0], p11 = inks.point[1][1], p12 = inks.point[1][2];
-    const float p20 = inks.point[2][0], p21 = inks.point[2][1], p22 = inks.point[2][2];
+    const InkPlane p = plane;
     float* below[Kernel::kRows];
-    for (int32_t dy = 0; dy < Kernel::kRows; ++dy) below[dy] = rows[dy] + kEntry * kMargin;
+    for (int32_t dy = 0; dy < Kernel::kRows; ++dy) below[dy] = rows[dy] + kChannels * kMargin;
     const float* here = below[0];
     const int32_t last = width - 1;
     constexpr float kNext = kInterior.at[0][3];
     constexpr float kAfter = kInterior.at[0][4];
-    float a00 = ahead[0][0], a01 = ahead[0][1], a02 = ahead[0][2];
-    float a10 = ahead[1][0], a11 = ahead[1][1], a12 = ahead[1][2];
-    const auto error = [](float d) { return (d < 0.0f ? -d : d) < kNegligible ? 0.0f : d; };
+    float a00 = ahead[0][0], a01 = ahead[0][1];
+    float a10 = ahead[1][0], a11 = ahead[1][1];
     for (; i < end; ++i) {
       const int32_t x = Dir > 0 ? i : last - i;
-      const float* target = targets + kChannels * x;
-      const float* carried = here + kEntry * x;
+      const float* target = targets + kTargetPitch * x;
+      const float* carried = here + kChannels * x;
       const float v0 = target[0] + carried[0] + a00;
       const float v1 = target[1] + carried[1] + a01;
-      const float v2 = target[2] + carried[2] + a02;
-      const auto distance = [&](float q0, float q1, float q2) {
-        const float d0 = v0 - q0, d1 = v1 - q1, d2 = v2 - q2;
-        float sum = 0.0f;
-        sum += d0 * d0;
-        sum += d1 * d1;
-        sum += d2 * d2;
-        return sum;
-      };
-      const float distance0 = distance(p00, p01, p02);
-      const float distance1 = distance(p10, p11, p12);
-      const float distance2 = distance(p20, p21, p22);
-      // Ties keep the lower index, as NearestInk does.
-      const bool first = distance1 < distance0;
-      const bool second = distance2 < (first ? distance1 : distance0);
-      const float q0 = second ? p20 : first ? p10 : p00;
-      const float q1 = second ? p21 : first ? p11 : p01;
-      const float q2 = second ? p22 : first ? p12 : p02;
-      out[x] = static_cast<uint8_t>(second ? 2 : first ? 1 : 0);
-      const float e0 = error(v0 - q0), e1 = error(v1 - q1), e2 = error(v2 - q2);
-      a00 = a10 + kNext * e0;
-      a01 = a11 + kNext * e1;
-      a02 = a12 + kNext * e2;
+      const uint8_t q = NearestPlaneInk(p, v0, v1);
+      out[x] = q;
+      const float e00 = v0 - p.ink[0][0], e01 = v1 - p.ink[0][1];
+      const float e10 = v0 - p.ink[1][0], e11 = v1 - p.ink[1][1];
+      const float e20 = v0 - p.ink[2][0], e21 = v1 - p.ink[2][1];
+      const float n00 = a10 + kNext * e00, n01 = a11 + kNext * e01;
+      const float n10 = a10 + kNext * e10, n11 = a11 + kNext * e11;
+      const float n20 = a10 + kNext * e20, n21 = a11 + kNext * e21;
+      a00 = q == 2 ? n20 : q == 1 ? n10 : n00;
+      a01 = q == 2 ? n21 : q == 1 ? n11 : n01;
+      const float e0 = q == 2 ? e20 : q == 1 ? e10 : e00;
+      const float e1 = q == 2 ? e21 : q == 1 ? e11 : e01;
       a10 = kAfter * e0;
       a11 = kAfter * e1;
-      a12 = kAfter * e2;
       // Every tap of the rows below, written out when compiling.
-      const Error e = ErrorOf(e0, e1, e2);
       [&]<int32_t... T>(std::integer_sequence<int32_t, T...>) {
-        (Spread<Dir, T / 5 + 1, T % 5>(below[T / 5 + 1], x, e), ...);
+        (Spread<Dir, T / 5 + 1, T % 5>(below[T / 5 + 1], x, e0, e1), ...);
       }(std::make_integer_sequence<int32_t, 5 * (Kernel::kRows - 1)>{});
     }
     ahead[0][0] = a00;
     ahead[0][1] = a01;
-    ahead[0][2] = a02;
     ahead[1][0] = a10;
     ahead[1][1] = a11;
-    ahead[1][2] = a12;
   }
 
   template <int32_t Dir>
@@ -533,13 +467,13 @@ struct VectorDiffuser {
 
 template <class Kernel>
 bool DiffuseVector(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                   const VectorInks& inks, uint8_t* out, size_t outStride) {
+                   const InkPlane& plane, uint8_t* out, size_t outStride) {
   if (width <= 0 || height <= 0) return true;
-  const size_t rowFloats = kEntry * (static_cast<size_t>(width) + 2 * kMargin);
+  const size_t rowFloats = kChannels * (static_cast<size_t>(width) + 2 * kMargin);
   platform::OwnedBlock block =
       platform::OwnedBlock::Allocate(sizeof(float) * rowFloats * Kernel::kRows);
   if (!block || block.Lock() == nullptr) return false;
-  VectorDiffuser<Kernel> d{inks, width, height, {}};
+  VectorDiffuser<Kernel> d{plane, width, height, {}};
   for (int32_t k = 0; k < Kernel::kRows; ++k) {
     d.rows[k] = reinterpret_cast<float*>(block.data()) + rowFloats * k;
   }
@@ -575,21 +509,17 @@ bool DiffuseDots(DiffusionKernel kernel, const float* cover, size_t coverStride,
 }
 
 bool DiffuseInks(DiffusionKernel kernel, const float* targets, size_t targetStride,
-                 int32_t width, int32_t height, const InkPoints& points, uint8_t* inks,
+                 int32_t width, int32_t height, const InkPlane& plane, uint8_t* inks,
                  size_t inkStride) {
-  VectorInks three{};
-  for (int32_t k = 0; k < 3; ++k) {
-    for (int32_t c = 0; c < kChannels; ++c) three.point[k][c] = points.point[k][c];
-  }
   switch (kernel) {
     case DiffusionKernel::kFloydSteinberg:
-      return DiffuseVector<FloydSteinberg>(targets, targetStride, width, height, three, inks,
+      return DiffuseVector<FloydSteinberg>(targets, targetStride, width, height, plane, inks,
                                            inkStride);
     case DiffusionKernel::kAtkinson:
-      return DiffuseVector<Atkinson>(targets, targetStride, width, height, three, inks,
+      return DiffuseVector<Atkinson>(targets, targetStride, width, height, plane, inks,
                                      inkStride);
     case DiffusionKernel::kJarvis:
-      return DiffuseVector<Jarvis>(targets, targetStride, width, height, three, inks,
+      return DiffuseVector<Jarvis>(targets, targetStride, width, height, plane, inks,
                                    inkStride);
   }
   return false;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/ink_plane.h"
 #include "halftone/tone_dots.h"
 
 namespace dedovezir {
@@ -20,9 +21,10 @@ enum class DiffusionKernel { kFloydSteinberg, kAtkinson, kJarvis };
 bool DiffuseDots(DiffusionKernel kernel, const float* cover, size_t coverStride, int32_t width,
                  int32_t height, uint8_t* dots, size_t dotStride);
 
-// Two print colours, as PlaceInks, with targets already mixes of the inks.
+// Two print colours, as PlaceInks, with targets already mixes of the inks and given by their
+// plane coordinates: those of pixel x at targets + 3 x (the third float unused).
 bool DiffuseInks(DiffusionKernel kernel, const float* targets, size_t targetStride,
-                 int32_t width, int32_t height, const InkPoints& points, uint8_t* inks,
+                 int32_t width, int32_t height, const InkPlane& plane, uint8_t* inks,
                  size_t inkStride);
 
 }  // namespace dedovezir

@@ -210,13 +210,15 @@ struct Search {
 // The filtered error of a start, ink of each pixel less its target through the model's
 // autocorrelation (zero outside the picture), along x into a ring of kSide rows, then along
 // y: errorRow(y) gets C floats per pixel of row y (added to what it holds, zero), for the rows
-// [first, end). Each row's sums are the same whichever range it is worked out in.
+// [first, end). Each row's sums are the same whichever range it is worked out in. The targets
+// are one float a pixel (cover) or the two coordinates of the inks' plane in three floats.
 template <int32_t C, int32_t K, class InkOf, class ErrorRow>
 void FilterStartError(const float* targets, size_t targetStride, int32_t width, int32_t height,
                       const float (&ink)[K][C], InkOf inkOf, ErrorRow errorRow, float* ring,
                       int32_t first = 0, int32_t end = -1) {
   if (end < 0) end = height;
   const size_t rowFloats = static_cast<size_t>(C) * static_cast<size_t>(width);
+  constexpr int32_t kPitch = C == 1 ? 1 : 3;
   // The ring's rows, then one row of errors with kReach pixels of zeros at either end.
   float* padded = ring + kSide * rowFloats;
   float* errors = padded + C * kReach;
@@ -230,7 +232,7 @@ void FilterStartError(const float* targets, size_t targetStride, int32_t width, 
       for (int32_t x = 0; x < width; ++x) {
         const int32_t k = inkOf(x, r);
         for (int32_t c = 0; c < C; ++c) {
-          float target = t[C * x + c];
+          float target = t[kPitch * x + c];
           if constexpr (C == 1) target = target < 0.0f ? 0.0f : target > 1.0f ? 1.0f : target;
           errors[C * x + c] = ink[k][c] - target;
         }
@@ -698,12 +700,8 @@ bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t h
 }
 
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                const InkPoints& points, uint8_t* inks, size_t inkStride, RunTasks run) {
-  float ink[3][3];
-  for (int32_t k = 0; k < 3; ++k) {
-    for (int32_t c = 0; c < 3; ++c) ink[k][c] = points.point[k][c];
-  }
-  return Refine<3, 3>(targets, targetStride, width, height, ink, inks, inkStride, run);
+                const InkPlane& plane, uint8_t* inks, size_t inkStride, RunTasks run) {
+  return Refine<2, 3>(targets, targetStride, width, height, plane.ink, inks, inkStride, run);
 }
 
 }  // namespace dedovezir

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/ink_plane.h"
 #include "halftone/tone_dots.h"
 
 namespace dedovezir {
@@ -32,8 +33,9 @@ inline constexpr int32_t kMaxPasses = 8;
 bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t height,
                 uint8_t* dots, size_t dotStride, RunTasks run = nullptr);
 
-// Two print colours: targets already mixes of the inks; `inks` holds the start.
+// Two print colours: targets already mixes of the inks, by their plane coordinates (as
+// DiffuseInks takes them); `inks` holds the start.
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                const InkPoints& points, uint8_t* inks, size_t inkStride, RunTasks run = nullptr);
+                const InkPlane& plane, uint8_t* inks, size_t inkStride, RunTasks run = nullptr);
 
 }  // namespace dedovezir

@@ -2,6 +2,7 @@
 
 #include "halftone/diffused_dots.h"
 #include "halftone/ink_mix.h"
+#include "halftone/ink_plane.h"
 #include "halftone/searched_dots.h"
 
 namespace dedovezir {
@@ -54,13 +55,14 @@ void BayerDots(const float* cover, size_t coverStride, int32_t width, int32_t he
   }
 }
 
-// Two colours: each target becomes its nearest mix; the threshold takes the ink with the
-// largest weight (the nearest ink, for a colour inside the triangle, when the inks are far
-// apart alike; exactly the ink for a pixel of an ink's colour), the matrix the ink whose
-// share of the cumulative weights holds the threshold.
+// Two colours: each target becomes its nearest mix, given by its coordinates in the inks'
+// plane (the first two of its three floats); the threshold takes the ink with the largest
+// weight (the nearest ink, for a colour inside the triangle, when the inks are far apart
+// alike; exactly the ink for a pixel of an ink's colour), the matrix the ink whose share of
+// the cumulative weights holds the threshold.
 void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
-             int32_t first, int32_t end, const InkTriangle& triangle, uint8_t* inks,
-             size_t inkStride) {
+             int32_t first, int32_t end, const InkTriangle& triangle, const InkPlane& plane,
+             uint8_t* inks, size_t inkStride) {
   for (int32_t y = first; y < end; ++y) {
     float* row = targets + static_cast<size_t>(y) * targetStride;
     uint8_t* out = inks + static_cast<size_t>(y) * inkStride;
@@ -69,7 +71,8 @@ void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t widt
       float weight[3];
       float nearest[3];
       NearestMix(triangle, point, weight, nearest);
-      for (int32_t c = 0; c < 3; ++c) point[c] = nearest[c];
+      PlaneCoordinates(plane, nearest, point);
+      point[2] = 0.0f;
       if (method == DotMethod::kThreshold) {
         uint8_t best = 0;
         for (uint8_t k = 1; k < 3; ++k) {
@@ -93,6 +96,7 @@ struct MixJob {
   size_t targetStride;
   int32_t width, height, rangeRows;
   InkTriangle triangle;
+  InkPlane plane;
   uint8_t* inks;
   size_t inkStride;
 };
@@ -103,7 +107,61 @@ void MixRange(void* context, int32_t index) {
   if (first >= job.height) return;
   const int32_t end = first + job.rangeRows < job.height ? first + job.rangeRows : job.height;
   MixInks(job.method, job.targets, job.targetStride, job.width, first, end, job.triangle,
-          job.inks, job.inkStride);
+          job.plane, job.inks, job.inkStride);
+}
+
+// The search's start on a large picture: Floyd-Steinberg in ranges of rows, each diffused on
+// its own (no error carried from one to the next) so that a runner may take them side by
+// side. The seams between ranges are what the search then corrects. Whether a picture is
+// started in ranges depends on its size alone, so the bytes do not depend on the runner.
+constexpr uint64_t kRangedStartPixels = uint64_t{1} << 20;
+constexpr int32_t kStartRanges = 8;
+
+int32_t StartRangeRows(int32_t width, int32_t height) {
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (pixels < kRangedStartPixels) return height;
+  return (height + kStartRanges - 1) / kStartRanges;
+}
+
+struct StartJob {
+  const float* targets;  // one float a pixel (cover) or three (the plane's coordinates)
+  size_t targetStride;
+  int32_t width, height, rangeRows;
+  const InkPlane* plane;  // null for one colour
+  uint8_t* out;
+  size_t outStride;
+  bool failed[kStartRanges];
+};
+
+void StartRange(void* context, int32_t index) {
+  StartJob& job = *static_cast<StartJob*>(context);
+  const int32_t first = index * job.rangeRows;
+  if (first >= job.height) return;
+  const int32_t rows = first + job.rangeRows < job.height ? job.rangeRows : job.height - first;
+  const float* targets = job.targets + static_cast<size_t>(first) * job.targetStride;
+  uint8_t* out = job.out + static_cast<size_t>(first) * job.outStride;
+  job.failed[index] =
+      job.plane == nullptr
+          ? !DiffuseDots(DiffusionKernel::kFloydSteinberg, targets, job.targetStride, job.width,
+                         rows, out, job.outStride)
+          : !DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, job.targetStride, job.width,
+                         rows, *job.plane, out, job.outStride);
+}
+
+bool DiffuseStart(const float* targets, size_t targetStride, int32_t width, int32_t height,
+                  const InkPlane* plane, uint8_t* out, size_t outStride, RunTasks run) {
+  StartJob job{targets, targetStride, width, height, StartRangeRows(width, height),
+               plane, out, outStride, {}};
+  const int32_t ranges = (height + job.rangeRows - 1) / job.rangeRows;
+  if (run != nullptr && ranges > 1) {
+    run(ranges, StartRange, &job);
+  } else {
+    for (int32_t i = 0; i < ranges; ++i) StartRange(&job, i);
+  }
+  for (int32_t i = 0; i < ranges; ++i) {
+    if (job.failed[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,8 +188,7 @@ bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t
       return DiffuseDots(DiffusionKernel::kJarvis, cover, coverStride, width, height, dots,
                          dotStride);
     case DotMethod::kSearch:
-      return DiffuseDots(DiffusionKernel::kFloydSteinberg, cover, coverStride, width, height,
-                         dots, dotStride) &&
+      return DiffuseStart(cover, coverStride, width, height, nullptr, dots, dotStride, run) &&
              SearchDots(cover, coverStride, width, height, dots, dotStride, run);
   }
   return false;
@@ -141,8 +198,12 @@ bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t wi
                int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride,
                RunTasks run) {
   if (width <= 0 || height <= 0) return true;
-  MixJob job{method, targets, targetStride, width, height,
-             (height + kMixRanges - 1) / kMixRanges, MakeInkTriangle(points), inks, inkStride};
+  MixJob job{method,    targets,
+             targetStride, width,
+             height,    (height + kMixRanges - 1) / kMixRanges,
+             MakeInkTriangle(points), MakeInkPlane(points),
+             inks,      inkStride};
+  const InkPlane& plane = job.plane;
   if (run != nullptr) {
     run(kMixRanges, MixRange, &job);
   } else {
@@ -154,17 +215,16 @@ bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t wi
       return true;
     case DotMethod::kFloydSteinberg:
       return DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, targetStride, width, height,
-                         points, inks, inkStride);
+                         plane, inks, inkStride);
     case DotMethod::kAtkinson:
       return DiffuseInks(DiffusionKernel::kAtkinson, targets, targetStride, width, height,
-                         points, inks, inkStride);
+                         plane, inks, inkStride);
     case DotMethod::kJarvis:
-      return DiffuseInks(DiffusionKernel::kJarvis, targets, targetStride, width, height, points,
+      return DiffuseInks(DiffusionKernel::kJarvis, targets, targetStride, width, height, plane,
                          inks, inkStride);
     case DotMethod::kSearch:
-      return DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, targetStride, width, height,
-                         points, inks, inkStride) &&
-             SearchInks(targets, targetStride, width, height, points, inks, inkStride, run);
+      return DiffuseStart(targets, targetStride, width, height, &plane, inks, inkStride, run) &&
+             SearchInks(targets, targetStride, width, height, plane, inks, inkStride, run);
   }
   return false;
 }

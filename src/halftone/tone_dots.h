@@ -6,7 +6,7 @@
 // ink. Two print colours: the target is a point of the ink space (tone/ink_space.h, three
 // floats), the inks three points (paper, first colour, second colour); the methods replace
 // each target by its nearest mix of the three inks first, so that no error is carried towards
-// a colour the inks cannot make.
+// a colour the inks cannot make, and work on in the plane of the inks (halftone/ink_plane.h).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,9 @@ enum class DotMethod : int32_t {
   kFloydSteinberg,  // error diffusion over 4 neighbours (7, 3, 5, 1 sixteenths), serpentine
   kAtkinson,        // 6 neighbours an eighth each, three quarters of the error kept, serpentine
   kJarvis,          // Jarvis-Judice-Ninke: 12 neighbours (48ths), serpentine
-  kSearch,          // Floyd-Steinberg refined by direct binary search (halftone/searched_dots.h)
+  kSearch,          // Floyd-Steinberg refined by direct binary search (halftone/searched_dots.h);
+                    // a picture of a million pixels or more starts in eight ranges of rows,
+                    // each diffused on its own, so that they can be diffused side by side
 };
 
 // Runs task(context, i) once for every i in [0, count), in any order, side by side if it
@@ -39,8 +41,9 @@ struct InkPoints {
 bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t width,
                int32_t height, uint8_t* dots, size_t dotStride, RunTasks run = nullptr);
 
-// Two print colours: targets at targets + y x targetStride + 3 x, replaced by their nearest
-// mixes of the inks, to ink indices 0 .. 2 at inks + y x inkStride + x. Fails as PlaceDots.
+// Two print colours: targets at targets + y x targetStride + 3 x, to ink indices 0 .. 2 at
+// inks + y x inkStride + x; the targets are scratch (overwritten by the plane coordinates of
+// their nearest mixes). Fails as PlaceDots.
 bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
                int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride,
                RunTasks run = nullptr);

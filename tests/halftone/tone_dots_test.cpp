@@ -171,6 +171,28 @@ TEST(ToneDotsOrder, SearchedBandsGiveTheSameDotsInAnyOrder) {
   }
 }
 
+// A picture of a million pixels starts the search in ranges of rows, each diffused on its
+// own: the dots are the same in any order, and a flat grey keeps its cover in every range
+// (the seams between them included).
+TEST(ToneDotsOrder, ALargePictureStartsInRangesThatKeepTheTone) {
+  constexpr int32_t kWidth = 2048;
+  constexpr int32_t kHeight = 512;
+  constexpr float kDarkness = 0.3f;
+  const std::vector<float> cover(kWidth * kHeight, kDarkness);
+  const std::vector<uint8_t> inTurn = Dots(DotMethod::kSearch, cover, kWidth, kHeight);
+  std::vector<uint8_t> dots(cover.size(), 0xAA);
+  ASSERT_TRUE(PlaceDots(DotMethod::kSearch, cover.data(), kWidth, kWidth, kHeight, dots.data(),
+                        kWidth, RunBackwards));
+  EXPECT_EQ(dots, inTurn);
+  // Strips of 16 rows, each across a seam (every 64 rows) or between seams.
+  for (int32_t first = 0; first + 16 <= kHeight; first += 8) {
+    int32_t inked = 0;
+    for (int32_t i = first * kWidth; i < (first + 16) * kWidth; ++i) inked += inTurn[i];
+    EXPECT_NEAR(static_cast<double>(inked) / (16.0 * kWidth), kDarkness, 0.01)
+        << "rows " << first << " to " << first + 15;
+  }
+}
+
 TEST(ToneDotsOrder, BayerFollowsItsMatrix) {
   bool seen[64] = {};
   for (int32_t y = 0; y < 8; ++y) {
