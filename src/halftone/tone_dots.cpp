@@ -69,9 +69,9 @@ void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t widt
     for (int32_t x = 0; x < width; ++x) {
       float* point = row + 3 * x;
       float weight[3];
-      float nearest[3];
-      NearestMix(triangle, point, weight, nearest);
-      PlaneCoordinates(plane, nearest, point);
+      float coordinates[2];
+      PlaneCoordinates(plane, point, coordinates);
+      NearestMix(triangle, coordinates, weight, point);
       point[2] = 0.0f;
       if (method == DotMethod::kThreshold) {
         uint8_t best = 0;
@@ -201,7 +201,7 @@ bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t wi
   MixJob job{method,    targets,
              targetStride, width,
              height,    (height + kMixRanges - 1) / kMixRanges,
-             MakeInkTriangle(points), MakeInkPlane(points),
+             MakeInkTriangle(MakeInkPlane(points)), MakeInkPlane(points),
              inks,      inkStride};
   const InkPlane& plane = job.plane;
   if (run != nullptr) {
