@@ -1,6 +1,7 @@
 #include "halftone/searched_dots.h"
 
 #include <cstring>
+#include <limits>
 
 #include "platform/memory_block.h"
 
@@ -15,8 +16,6 @@ constexpr int32_t kSide = 2 * kReach + 1;
 
 // Blocks of pixels whose trials a pass skips when nothing near them changed.
 constexpr int32_t kBlock = 8;
-
-constexpr uint8_t kOutside = 0xFF;
 
 // Marks for the next pass every block within reach of a change at (x, y).
 void MarkBlocksNear(uint8_t* dirty, int32_t blocksAcross, int32_t blocksDown, int32_t x,
@@ -99,12 +98,19 @@ constexpr int32_t kNeighbourY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 
 template <int32_t C, int32_t K>
 struct Search {
+  // The index of the margin around the picture: one past the inks, with tables that make any
+  // swap with it cost more than it could gain.
+  static constexpr uint8_t kOutside = static_cast<uint8_t>(K);
+  static constexpr int32_t kIndices = K + 1;
+
   float ink[K][C];
-  // change[a][b]: the ink of b less that of a, and its squared length.
-  float change[K][K][C];
-  float length2[K][K];
-  // 2 |d|^2 (centre - kernel at the neighbour), per pair and neighbour.
-  float swapCost[K][K][8];
+  // change[a][b]: the ink of b less that of a, and its squared length (zero where a or b is
+  // the margin, or a is b).
+  float change[kIndices][kIndices][C];
+  float length2[kIndices][kIndices];
+  // 2 |d|^2 (centre - kernel at the neighbour), per pair and neighbour; infinite towards the
+  // margin.
+  float swapCost[kIndices][kIndices][8];
 
   int32_t width, height;
   size_t indexStride;  // width + 2
@@ -116,17 +122,20 @@ struct Search {
   uint8_t* nextDirty;  // the next pass's
 
   void Prepare() {
-    for (int32_t a = 0; a < K; ++a) {
-      for (int32_t b = 0; b < K; ++b) {
+    for (int32_t a = 0; a < kIndices; ++a) {
+      for (int32_t b = 0; b < kIndices; ++b) {
+        const bool inks = a < K && b < K;
         float n2 = 0.0f;
         for (int32_t c = 0; c < C; ++c) {
-          change[a][b][c] = ink[b][c] - ink[a][c];
+          change[a][b][c] = inks ? ink[b][c] - ink[a][c] : 0.0f;
           n2 += change[a][b][c] * change[a][b][c];
         }
         length2[a][b] = n2;
         for (int32_t o = 0; o < 8; ++o) {
           swapCost[a][b][o] =
-              2.0f * n2 * (kCentre - kKernel.at[kReach + kNeighbourY[o]][kReach + kNeighbourX[o]]);
+              inks ? 2.0f * n2 *
+                         (kCentre - kKernel.at[kReach + kNeighbourY[o]][kReach + kNeighbourX[o]])
+                   : std::numeric_limits<float>::infinity();
         }
       }
     }
@@ -154,7 +163,58 @@ struct Search {
 
   void MarkNear(int32_t x, int32_t y) { MarkBlocksNear(nextDirty, blocksAcross, blocksDown, x, y); }
 
-  // The best trial at (x, y); true when it was made.
+  // Bounds below which no trial can gain, from the shortest change between two inks, d: a
+  // change of the pixel's ink gains 2 d . e + |d|^2 (centre + tolerance), which is not
+  // negative while |e| <= |d| (centre + tolerance) / 2; a swap with neighbour o gains
+  // 2 d . (e - f) + |d|^2 (2 (centre - kernel at o) + tolerance), not negative while
+  // |e - f| <= |d| (centre - kernel at o). Squared, and a little smaller, so that rounding
+  // cannot hide a gain.
+  float toggleRadius2 = 0.0f;
+  float swapRadius2[8] = {};
+
+  void PrepareBounds() {
+    float shortest2 = -1.0f;
+    for (int32_t a = 0; a < K; ++a) {
+      for (int32_t b = 0; b < K; ++b) {
+        if (a != b && length2[a][b] > 0.0f && (shortest2 < 0.0f || length2[a][b] < shortest2)) {
+          shortest2 = length2[a][b];
+        }
+      }
+    }
+    if (shortest2 < 0.0f) shortest2 = 0.0f;  // inks all alike: nothing can gain, nor is lost
+    constexpr float kMargin2 = 0.99f;
+    toggleRadius2 = kMargin2 * shortest2 * (kCentre + kTolerance) * (kCentre + kTolerance) / 4.0f;
+    for (int32_t o = 0; o < 8; ++o) {
+      const float r = kCentre - kKernel.at[kReach + kNeighbourY[o]][kReach + kNeighbourX[o]];
+      swapRadius2[o] = kMargin2 * shortest2 * r * r;
+    }
+  }
+
+  // hint[x] for x in [from, to) of row y: whether a trial at the pixel may gain (most pixels
+  // of a search near its end have none, and the bounds are cheaper than the trials).
+  void Screen(int32_t y, int32_t from, int32_t to, uint8_t* hint) const {
+    static_assert(C == 2);
+    const ptrdiff_t up = -static_cast<ptrdiff_t>(errorStride);
+    const ptrdiff_t down = static_cast<ptrdiff_t>(errorStride);
+    const float* row = ErrorAt(0, y);
+    for (int32_t x = from; x < to; ++x) {
+      const float* e = row + C * x;
+      const float e0 = e[0], e1 = e[1];
+      bool any = e0 * e0 + e1 * e1 > toggleRadius2;
+      const auto apart = [&](ptrdiff_t at, int32_t o) {
+        const float d0 = e0 - e[at], d1 = e1 - e[at + 1];
+        return d0 * d0 + d1 * d1 > swapRadius2[o];
+      };
+      any |= apart(up - C, 0) | apart(up, 1) | apart(up + C, 2) | apart(-C, 3) | apart(C, 4) |
+             apart(down - C, 5) | apart(down, 6) | apart(down + C, 7);
+      hint[x] = any ? 1 : 0;
+    }
+  }
+
+  // The best trial at (x, y); true when it was made. Every trial is worked out, a change
+  // to the pixel's own ink and a swap with a neighbour of the same ink or the margin gaining
+  // nothing by the tables, and the best kept without a branch: which trial wins is hard to
+  // guess.
   bool Visit(int32_t x, int32_t y) {
     uint8_t* here = IndexAt(x, y);
     const uint8_t current = *here;
@@ -163,31 +223,26 @@ struct Search {
     int32_t bestInk = -1;
     int32_t bestNeighbour = -1;
     for (int32_t k = 0; k < K; ++k) {
-      if (k == current) continue;
       float dot = 0.0f;
       for (int32_t c = 0; c < C; ++c) dot += change[current][k][c] * e[c];
       const float gain = 2.0f * dot + length2[current][k] * (kCentre + kTolerance);
-      if (gain < best) {
-        best = gain;
-        bestInk = k;
-        bestNeighbour = -1;
-      }
+      const bool better = gain < best;
+      best = better ? gain : best;
+      bestInk = better ? k : bestInk;
     }
     for (int32_t o = 0; o < 8; ++o) {
       const uint8_t k =
           here[kNeighbourY[o] * static_cast<ptrdiff_t>(indexStride) + kNeighbourX[o]];
-      if (k == current || k == kOutside) continue;
       const float* f =
           e + kNeighbourY[o] * static_cast<ptrdiff_t>(errorStride) + C * kNeighbourX[o];
       float dot = 0.0f;
       for (int32_t c = 0; c < C; ++c) dot += change[current][k][c] * (e[c] - f[c]);
       const float gain =
           2.0f * dot + swapCost[current][k][o] + length2[current][k] * kTolerance;
-      if (gain < best) {
-        best = gain;
-        bestInk = k;
-        bestNeighbour = o;
-      }
+      const bool better = gain < best;
+      best = better ? gain : best;
+      bestInk = better ? k : bestInk;
+      bestNeighbour = better ? o : bestNeighbour;
     }
     if (bestInk < 0) return false;
     const float* d = change[current][bestInk];
@@ -271,10 +326,10 @@ static_assert(kBandRows > 2 * (kReach + 2) && kBandRows % kBlock == 0);
 // The start's filtered error is worked out in this many ranges of rows, each with a ring.
 constexpr int32_t kFilterRanges = 8;
 
-// Scratch of one search: the index plane with a margin of kOutside, the filtered error with
+// Scratch of one search: the index plane with a margin of Search::kOutside, the filtered error with
 // a margin of kReach, one ring of kSide rows for its first filtering, and two block maps.
 struct Layout {
-  uint64_t index, error, ring, changes, dirty, nextDirty, total;
+  uint64_t index, error, ring, hints, changes, dirty, nextDirty, total;
 };
 
 uint64_t AlignUp(uint64_t n) { return (n + 63) & ~uint64_t{63}; }
@@ -292,6 +347,8 @@ Layout LayoutFor(int32_t width, int32_t height, int32_t blocksAcross, int32_t bl
   at = AlignUp(at + sizeof(float) * C * (w + 2 * kReach) * (h + 2 * kReach));
   l.ring = at;
   at = AlignUp(at + sizeof(float) * FilterFloats<C>(width) * kFilterRanges);
+  l.hints = at;
+  at = AlignUp(at + w * ((h + kBandRows - 1) / kBandRows));
   l.changes = at;
   at = AlignUp(at + sizeof(int64_t) * ((h + kBandRows - 1) / kBandRows));
   l.dirty = at;
@@ -319,6 +376,7 @@ struct RefineJob {
   float* rings;
   size_t ringFloats;
   int32_t rangeRows;
+  uint8_t* hints;  // a row of hints for every band
   int64_t* changes;
   int32_t parity;
 
@@ -344,13 +402,27 @@ struct RefineJob {
     const int32_t band = 2 * index + job.parity;
     const int32_t first = band * kBandRows;
     const int32_t end = first + kBandRows < s.height ? first + kBandRows : s.height;
+    uint8_t* hint = job.hints + static_cast<size_t>(band) * static_cast<size_t>(s.width);
     int64_t changes = 0;
     for (int32_t y = first; y < end; ++y) {
       const uint8_t* blocks = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
+      // Each run of dirty blocks is screened at once, then its candidates are visited.
       for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
         if (!blocks[bx]) continue;
-        const int32_t stop = (bx + 1) * kBlock < s.width ? (bx + 1) * kBlock : s.width;
-        for (int32_t x = bx * kBlock; x < stop; ++x) changes += s.Visit(x, y) ? 1 : 0;
+        int32_t runEnd = bx + 1;
+        while (runEnd < s.blocksAcross && blocks[runEnd]) ++runEnd;
+        const int32_t begin = bx * kBlock;
+        const int32_t stop = runEnd * kBlock < s.width ? runEnd * kBlock : s.width;
+        bx = runEnd;
+        s.Screen(y, begin, stop, hint);
+        for (int32_t x = begin; x < stop; ++x) {
+          if (!hint[x] || !s.Visit(x, y)) continue;
+          ++changes;
+          // The pixels after it whose bounds read an error the change reached (it and the
+          // neighbour it may have swapped with) are screened again.
+          const int32_t until = x + kReach + 3 < stop ? x + kReach + 3 : stop;
+          s.Screen(y, x + 1, until, hint);
+        }
       }
     }
     job.changes[band] = changes;
@@ -366,6 +438,7 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
     for (int32_t c = 0; c < C; ++c) s.ink[k][c] = ink[k][c];
   }
   s.Prepare();
+  s.PrepareBounds();
   s.width = width;
   s.height = height;
   s.blocksAcross = (width + kBlock - 1) / kBlock;
@@ -381,7 +454,7 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
   s.dirty = base + layout.dirty;
   s.nextDirty = base + layout.nextDirty;
 
-  std::memset(s.index, kOutside, layout.error - layout.index);
+  std::memset(s.index, Search<C, K>::kOutside, layout.error - layout.index);
   for (int32_t y = 0; y < height; ++y) {
     std::memcpy(s.IndexAt(0, y), out + static_cast<size_t>(y) * outStride, static_cast<size_t>(width));
   }
@@ -390,7 +463,7 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
   const int32_t bands = (height + kBandRows - 1) / kBandRows;
   Job job{&s, targets, targetStride, ink,
           reinterpret_cast<float*>(base + layout.ring), static_cast<size_t>(FilterFloats<C>(width)),
-          (height + kFilterRanges - 1) / kFilterRanges,
+          (height + kFilterRanges - 1) / kFilterRanges, base + layout.hints,
           reinterpret_cast<int64_t*>(base + layout.changes), 0};
   RunAll(run, kFilterRanges, Job::FilterRange, &job);
 
