@@ -467,7 +467,7 @@ struct VectorDiffuser {
 
 template <class Kernel>
 bool DiffuseVector(const float* targets, size_t targetStride, int32_t width, int32_t height,
-                   const InkPlane& plane, uint8_t* out, size_t outStride) {
+                   const InkPlane& plane, uint8_t* out, size_t outStride, const RowGate* gate) {
   if (width <= 0 || height <= 0) return true;
   const size_t rowFloats = kChannels * (static_cast<size_t>(width) + 2 * kMargin);
   platform::OwnedBlock block =
@@ -478,6 +478,7 @@ bool DiffuseVector(const float* targets, size_t targetStride, int32_t width, int
     d.rows[k] = reinterpret_cast<float*>(block.data()) + rowFloats * k;
   }
   for (int32_t y = 0; y < height; ++y) {
+    if (gate != nullptr) gate->wait(gate->context, y);
     const float* row = targets + static_cast<size_t>(y) * targetStride;
     uint8_t* outRow = out + static_cast<size_t>(y) * outStride;
     if (y % 2 == 0) {
@@ -510,17 +511,17 @@ bool DiffuseDots(DiffusionKernel kernel, const float* cover, size_t coverStride,
 
 bool DiffuseInks(DiffusionKernel kernel, const float* targets, size_t targetStride,
                  int32_t width, int32_t height, const InkPlane& plane, uint8_t* inks,
-                 size_t inkStride) {
+                 size_t inkStride, const RowGate* gate) {
   switch (kernel) {
     case DiffusionKernel::kFloydSteinberg:
       return DiffuseVector<FloydSteinberg>(targets, targetStride, width, height, plane, inks,
-                                           inkStride);
+                                           inkStride, gate);
     case DiffusionKernel::kAtkinson:
       return DiffuseVector<Atkinson>(targets, targetStride, width, height, plane, inks,
-                                     inkStride);
+                                     inkStride, gate);
     case DiffusionKernel::kJarvis:
       return DiffuseVector<Jarvis>(targets, targetStride, width, height, plane, inks,
-                                   inkStride);
+                                   inkStride, gate);
   }
   return false;
 }

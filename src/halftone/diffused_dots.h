@@ -21,10 +21,18 @@ enum class DiffusionKernel { kFloydSteinberg, kAtkinson, kJarvis };
 bool DiffuseDots(DiffusionKernel kernel, const float* cover, size_t coverStride, int32_t width,
                  int32_t height, uint8_t* dots, size_t dotStride);
 
+// Rows of targets that are still being written while a diffusion runs: wait(context, y)
+// returns once row y is there (and every row before it).
+struct RowGate {
+  void (*wait)(void* context, int32_t row);
+  void* context;
+};
+
 // Two print colours, as PlaceInks, with targets already mixes of the inks and given by their
-// plane coordinates: those of pixel x at targets + 3 x (the third float unused).
+// plane coordinates: those of pixel x at targets + 3 x (the third float unused). With a gate,
+// each row is read only after the gate has let it through.
 bool DiffuseInks(DiffusionKernel kernel, const float* targets, size_t targetStride,
                  int32_t width, int32_t height, const InkPlane& plane, uint8_t* inks,
-                 size_t inkStride);
+                 size_t inkStride, const RowGate* gate = nullptr);
 
 }  // namespace dedovezir

@@ -1,5 +1,9 @@
 #include "halftone/tone_dots.h"
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include "halftone/diffused_dots.h"
 #include "halftone/ink_mix.h"
 #include "halftone/ink_plane.h"
@@ -87,8 +91,13 @@ void MixInks(DotMethod method, float* targets, size_t targetStride, int32_t widt
   }
 }
 
-// The mixing of every pixel, in ranges of rows that a runner may take side by side.
-constexpr int32_t kMixRanges = 16;
+// The writing and mixing of every pixel's target, in ranges of rows that a runner may take
+// side by side. Each range is taken once, by whoever comes first: a task of the runner, or
+// the diffusion when it reaches a range no one has taken. So the diffusion never waits for
+// a range that is not being worked on, whatever order the runner takes the tasks in.
+constexpr int32_t kMixRanges = 64;
+
+enum : int32_t { kRangeFree, kRangeTaken, kRangeMixed };
 
 struct MixJob {
   DotMethod method;
@@ -99,15 +108,67 @@ struct MixJob {
   InkPlane plane;
   uint8_t* inks;
   size_t inkStride;
+  const TargetWriter* writer;
+  std::atomic<int32_t> state[kMixRanges];
 };
 
-void MixRange(void* context, int32_t index) {
-  const MixJob& job = *static_cast<const MixJob*>(context);
+void TakeRange(MixJob& job, int32_t index) {
+  int32_t expected = kRangeFree;
+  if (!job.state[index].compare_exchange_strong(expected, kRangeTaken,
+                                                std::memory_order_acquire)) {
+    return;
+  }
   const int32_t first = index * job.rangeRows;
-  if (first >= job.height) return;
-  const int32_t end = first + job.rangeRows < job.height ? first + job.rangeRows : job.height;
-  MixInks(job.method, job.targets, job.targetStride, job.width, first, end, job.triangle,
-          job.plane, job.inks, job.inkStride);
+  if (first < job.height) {
+    const int32_t end = first + job.rangeRows < job.height ? first + job.rangeRows : job.height;
+    if (job.writer != nullptr) job.writer->write(job.writer->context, first, end);
+    MixInks(job.method, job.targets, job.targetStride, job.width, first, end, job.triangle,
+            job.plane, job.inks, job.inkStride);
+  }
+  job.state[index].store(kRangeMixed, std::memory_order_release);
+}
+
+void MixRange(void* context, int32_t index) { TakeRange(*static_cast<MixJob*>(context), index); }
+
+// The diffusion's gate: row y may be read once its range is mixed.
+void WaitForMixedRow(void* context, int32_t row) {
+  MixJob& job = *static_cast<MixJob*>(context);
+  if (row % job.rangeRows != 0) return;
+  const int32_t index = row / job.rangeRows;
+  TakeRange(job, index);
+  while (job.state[index].load(std::memory_order_acquire) != kRangeMixed) {
+    std::this_thread::yield();
+  }
+}
+
+// Two colours diffused on a runner: the diffusion is the first task, and takes the first range
+// itself; the ranges' tasks follow, so that the ranges are mixed from the top down ahead of
+// the diffusion, which follows them down the picture.
+struct PipelineJob {
+  MixJob* mix;
+  DiffusionKernel kernel;
+  bool diffused;
+};
+
+void PipelineTask(void* context, int32_t index) {
+  PipelineJob& job = *static_cast<PipelineJob*>(context);
+  MixJob& mix = *job.mix;
+  if (index > 0) {
+    TakeRange(mix, index - 1);
+    return;
+  }
+  const RowGate gate{WaitForMixedRow, &mix};
+  job.diffused = DiffuseInks(job.kernel, mix.targets, mix.targetStride, mix.width, mix.height,
+                             mix.plane, mix.inks, mix.inkStride, &gate);
+}
+
+std::optional<DiffusionKernel> KernelOf(DotMethod method) {
+  switch (method) {
+    case DotMethod::kFloydSteinberg: return DiffusionKernel::kFloydSteinberg;
+    case DotMethod::kAtkinson: return DiffusionKernel::kAtkinson;
+    case DotMethod::kJarvis: return DiffusionKernel::kJarvis;
+    default: return std::nullopt;
+  }
 }
 
 // The search's start on a large picture: Floyd-Steinberg in ranges of rows, each diffused on
@@ -196,37 +257,31 @@ bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t
 
 bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
                int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride,
-               RunTasks run) {
+               RunTasks run, const TargetWriter* writer) {
   if (width <= 0 || height <= 0) return true;
-  MixJob job{method,    targets,
-             targetStride, width,
-             height,    (height + kMixRanges - 1) / kMixRanges,
-             MakeInkTriangle(MakeInkPlane(points)), MakeInkPlane(points),
-             inks,      inkStride};
-  const InkPlane& plane = job.plane;
+  const InkPlane plane = MakeInkPlane(points);
+  const int32_t rangeRows = (height + kMixRanges - 1) / kMixRanges;
+  MixJob job{method, targets,   targetStride, width,  height, rangeRows, MakeInkTriangle(plane),
+             plane,  inks,      inkStride,    writer, {}};
+  for (std::atomic<int32_t>& state : job.state) state.store(kRangeFree, std::memory_order_relaxed);
+  if (const std::optional<DiffusionKernel> kernel = KernelOf(method)) {
+    // In turn, the diffusion takes each range as it comes to it.
+    PipelineJob pipeline{&job, *kernel, false};
+    if (run != nullptr) {
+      run(kMixRanges + 1, PipelineTask, &pipeline);
+    } else {
+      PipelineTask(&pipeline, 0);
+    }
+    return pipeline.diffused;
+  }
   if (run != nullptr) {
     run(kMixRanges, MixRange, &job);
   } else {
-    for (int32_t i = 0; i < kMixRanges; ++i) MixRange(&job, i);
+    for (int32_t i = 0; i < kMixRanges; ++i) TakeRange(job, i);
   }
-  switch (method) {
-    case DotMethod::kThreshold:
-    case DotMethod::kBayer:
-      return true;
-    case DotMethod::kFloydSteinberg:
-      return DiffuseInks(DiffusionKernel::kFloydSteinberg, targets, targetStride, width, height,
-                         plane, inks, inkStride);
-    case DotMethod::kAtkinson:
-      return DiffuseInks(DiffusionKernel::kAtkinson, targets, targetStride, width, height,
-                         plane, inks, inkStride);
-    case DotMethod::kJarvis:
-      return DiffuseInks(DiffusionKernel::kJarvis, targets, targetStride, width, height, plane,
-                         inks, inkStride);
-    case DotMethod::kSearch:
-      return DiffuseStart(targets, targetStride, width, height, &plane, inks, inkStride, run) &&
-             SearchInks(targets, targetStride, width, height, plane, inks, inkStride, run);
-  }
-  return false;
+  if (method != DotMethod::kSearch) return true;
+  return DiffuseStart(targets, targetStride, width, height, &plane, inks, inkStride, run) &&
+         SearchInks(targets, targetStride, width, height, plane, inks, inkStride, run);
 }
 
 }  // namespace dedovezir

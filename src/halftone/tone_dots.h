@@ -26,8 +26,8 @@ enum class DotMethod : int32_t {
 };
 
 // Runs task(context, i) once for every i in [0, count), in any order, side by side if it
-// can: the tasks it is given share nothing they write. Null runs them one after another; the
-// result is the same bytes either way.
+// can: the tasks it is given share nothing they write, or take turns at it themselves. Null
+// runs them one after another; the result is the same bytes either way.
 using RunTasks = void (*)(int32_t count, void (*task)(void* context, int32_t index),
                           void* context);
 
@@ -41,12 +41,22 @@ struct InkPoints {
 bool PlaceDots(DotMethod method, const float* cover, size_t coverStride, int32_t width,
                int32_t height, uint8_t* dots, size_t dotStride, RunTasks run = nullptr);
 
+// What writes the targets of rows [first, end) (row 0 at the top), for PlaceInks to call on
+// ranges of rows just before it mixes them: the writing and the mixing of a range are done
+// together while the rows are in the cache and, on a runner, beside the diffusion of the
+// rows above. It may be called from any thread, for ranges in any order, never twice for a row.
+struct TargetWriter {
+  void (*write)(void* context, int32_t first, int32_t end);
+  void* context;
+};
+
 // Two print colours: targets at targets + y x targetStride + 3 x, to ink indices 0 .. 2 at
 // inks + y x inkStride + x; the targets are scratch (overwritten by the plane coordinates of
-// their nearest mixes). Fails as PlaceDots.
+// their nearest mixes), written by `writer` when one is given and there already when not.
+// Fails as PlaceDots.
 bool PlaceInks(DotMethod method, float* targets, size_t targetStride, int32_t width,
                int32_t height, const InkPoints& points, uint8_t* inks, size_t inkStride,
-               RunTasks run = nullptr);
+               RunTasks run = nullptr, const TargetWriter* writer = nullptr);
 
 // The 8 x 8 Bayer index matrix, 0 .. 63, at [y mod 8][x mod 8].
 uint8_t BayerIndex(int32_t x, int32_t y);

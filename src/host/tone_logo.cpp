@@ -53,7 +53,8 @@ struct Tables {
   InkSpace space;
 };
 
-// The targets of every pixel, in ranges of rows that a runner may take side by side.
+// The targets of every pixel: for one colour in ranges of rows that a runner may take side
+// by side; for two colours the halftone asks for ranges of rows as it goes.
 constexpr int32_t kTargetRanges = 16;
 
 struct TargetJob {
@@ -66,12 +67,11 @@ struct TargetJob {
   bool twoColours;
 };
 
-void WriteTargetRange(void* context, int32_t index) {
+// Picture rows [first, end), top first.
+void WriteTargetRows(void* context, int32_t first, int32_t end) {
   const TargetJob& job = *static_cast<const TargetJob*>(context);
-  const int32_t first = index * job.rangeRows;  // picture rows, top first
-  if (first >= job.height) return;
-  const int32_t rows = first + job.rangeRows < job.height ? job.rangeRows : job.height - first;
-  const uint8_t* lowest = job.pixels + static_cast<size_t>(job.height - first - rows) * job.stride;
+  const int32_t rows = end - first;
+  const uint8_t* lowest = job.pixels + static_cast<size_t>(job.height - end) * job.stride;
   float* plane = job.targets + static_cast<size_t>(first) * job.targetStride;
   if (job.twoColours) {
     WriteInkPlane(job.tables->grey, job.tables->space, lowest, job.width, rows, job.stride,
@@ -80,6 +80,14 @@ void WriteTargetRange(void* context, int32_t index) {
     WriteCoverPlane(job.tables->grey, lowest, job.width, rows, job.stride, plane,
                     job.targetStride);
   }
+}
+
+void WriteTargetRange(void* context, int32_t index) {
+  const TargetJob& job = *static_cast<const TargetJob*>(context);
+  const int32_t first = index * job.rangeRows;
+  if (first >= job.height) return;
+  WriteTargetRows(context, first,
+                  first + job.rangeRows < job.height ? first + job.rangeRows : job.height);
 }
 
 }  // namespace
@@ -130,33 +138,39 @@ Result<Output> MakeToneLogo(Source source, const LogoImgParam& param, const Tone
   float* targets = reinterpret_cast<float*>(targetBlock->data());
   const size_t targetStride = static_cast<size_t>(channels) * static_cast<size_t>(width);
   const RunTasks run = pixelCount >= kThreadedPixels ? TaskThreads() : nullptr;
-  InkPoints inks{};
-  if (twoColours) BuildInkSpace(tables.space);
   TargetJob targetJob{&tables, pixels, width, height, (height + kTargetRanges - 1) / kTargetRanges,
                       stride, targets, targetStride, twoColours};
-  if (run != nullptr) {
-    run(kTargetRanges, WriteTargetRange, &targetJob);
-  } else {
-    for (int32_t i = 0; i < kTargetRanges; ++i) WriteTargetRange(&targetJob, i);
-  }
+  InkPoints inks{};
   if (twoColours) {
+    BuildInkSpace(tables.space);
     InkColourPoint(tables.grey, tables.space, 0xFFFFFF, inks.point[0]);
     InkColourPoint(tables.grey, tables.space, PrintedColour(param.colors[0]), inks.point[1]);
     InkColourPoint(tables.grey, tables.space, PrintedColour(param.colors[1]), inks.point[2]);
+  } else {
+    if (run != nullptr) {
+      run(kTargetRanges, WriteTargetRange, &targetJob);
+    } else {
+      for (int32_t i = 0; i < kTargetRanges; ++i) WriteTargetRange(&targetJob, i);
+    }
+    image.Reset();
+    tablesBlock->Reset();
   }
-  image.Reset();
-  tablesBlock->Reset();
 
   std::optional<platform::OwnedBlock> inkBlock = Scratch(pixelCount);
   if (!inkBlock) return OutOfMemory();
   uint8_t* placed = inkBlock->data();
   const size_t inkStride = static_cast<size_t>(width);
+  // Two colours: the targets are written range by range as the halftone comes to them, from
+  // the picture and the tables, which are kept until then.
+  const TargetWriter writer{WriteTargetRows, &targetJob};
   const bool done =
       twoColours
           ? PlaceInks(*method, targets, targetStride, width, height, inks, placed, inkStride,
-                      run)
+                      run, &writer)
           : PlaceDots(*method, targets, targetStride, width, height, placed, inkStride, run);
   if (!done) return OutOfMemory();
+  image.Reset();
+  tablesBlock->Reset();
   targetBlock->Reset();
 
   CommandOutput output;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -291,6 +292,53 @@ TEST(ToneInks, SearchedBandsGiveTheSameInksInAnyOrder) {
   const std::vector<uint8_t> inTurn = inksBy(nullptr);
   EXPECT_EQ(inksBy(RunBackwards), inTurn);
   EXPECT_EQ(inksBy(RunOddFirst), inTurn);
+}
+
+// Targets that the halftone has written range by range, as it comes to them, give the inks of
+// targets written beforehand: every method, in turn and with runners that take the ranges in
+// other orders (the diffusion then mixes the ranges it reaches first itself). Each row is
+// written exactly once.
+struct RowsWriter {
+  const std::vector<float>* source;
+  float* targets;
+  int32_t width;
+  std::vector<int32_t> writes;
+};
+
+void WriteRows(void* context, int32_t first, int32_t end) {
+  RowsWriter& w = *static_cast<RowsWriter*>(context);
+  const size_t floats = 3 * static_cast<size_t>(w.width);
+  for (int32_t y = first; y < end; ++y) {
+    std::copy_n(w.source->begin() + static_cast<ptrdiff_t>(floats * y), floats,
+                w.targets + floats * y);
+    ++w.writes[static_cast<size_t>(y)];
+  }
+}
+
+TEST(ToneInks, TargetsWrittenAsTheHalftoneGoesGiveTheInksOfTargetsWrittenFirst) {
+  constexpr int32_t kWidth = 23;
+  constexpr int32_t kHeight = 150;  // ranges of 3 rows, the last ones empty
+  const InkWorld world(0x000000, 0x0000FF);
+  test::Noise noise(5);
+  std::vector<uint32_t> colours(kWidth * kHeight);
+  for (uint32_t& c : colours) c = noise.Byte() | (noise.Byte() << 8) | (noise.Byte() << 16);
+  const std::vector<float> source = world.Targets(colours);
+  for (const MethodCase& m : kMethods) {
+    std::vector<float> written = source;
+    std::vector<uint8_t> want(colours.size(), 0xAA);
+    ASSERT_TRUE(PlaceInks(m.method, written.data(), 3 * kWidth, kWidth, kHeight, world.inks,
+                          want.data(), kWidth));
+    for (const RunTasks run : {static_cast<RunTasks>(nullptr), RunBackwards, RunOddFirst}) {
+      std::vector<float> targets(source.size(), -1.0f);
+      RowsWriter rows{&source, targets.data(), kWidth, std::vector<int32_t>(kHeight, 0)};
+      const TargetWriter writer{WriteRows, &rows};
+      std::vector<uint8_t> inks(colours.size(), 0xAA);
+      ASSERT_TRUE(PlaceInks(m.method, targets.data(), 3 * kWidth, kWidth, kHeight, world.inks,
+                            inks.data(), kWidth, run, &writer));
+      EXPECT_EQ(inks, want) << m.name;
+      EXPECT_EQ(rows.writes, std::vector<int32_t>(kHeight, 1)) << m.name;
+    }
+  }
 }
 
 // A light red prints mostly red with paper, a dark grey mostly black with paper, and no area

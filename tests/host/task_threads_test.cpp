@@ -35,9 +35,10 @@ TEST(TaskThreads, RunEveryTaskOnceAndReturnWhenAllAreDone) {
   }
 }
 
-// Both searches, one and two colours, on threads and in turn: a picture of many bands with
-// noise, so that changes reach across the bands' edges while the neighbours' bands run.
-TEST(TaskThreads, SearchesOnThreadsGiveTheDotsOfTheSearchInTurn) {
+// Both searches, one and two colours, and a two-colour diffusion, on threads and in turn: a
+// picture of many bands with noise, so that changes reach across the bands' edges while the
+// neighbours' bands run.
+TEST(TaskThreads, HalftonesOnThreadsGiveTheDotsOfTheHalftonesInTurn) {
   const RunTasks run = TaskThreads();
   if (run == nullptr) GTEST_SKIP() << "no threads in this build";
   constexpr int32_t kWidth = 97;
@@ -59,15 +60,17 @@ TEST(TaskThreads, SearchesOnThreadsGiveTheDotsOfTheSearchInTurn) {
                           kWidth, with));
     return out;
   };
-  const auto twoInks = [&](RunTasks with) {
+  const auto twoInks = [&](RunTasks with, DotMethod method) {
     std::vector<float> targets = mixes;
     std::vector<uint8_t> out(cover.size(), 0xAA);
-    EXPECT_TRUE(PlaceInks(DotMethod::kSearch, targets.data(), 3 * kWidth, kWidth, kHeight, inks,
-                          out.data(), kWidth, with));
+    EXPECT_TRUE(PlaceInks(method, targets.data(), 3 * kWidth, kWidth, kHeight, inks, out.data(),
+                          kWidth, with));
     return out;
   };
   EXPECT_EQ(dots(run), dots(nullptr));
-  EXPECT_EQ(twoInks(run), twoInks(nullptr));
+  EXPECT_EQ(twoInks(run, DotMethod::kSearch), twoInks(nullptr, DotMethod::kSearch));
+  // The two-colour diffusion follows the ranges down the picture as the threads mix them.
+  EXPECT_EQ(twoInks(run, DotMethod::kJarvis), twoInks(nullptr, DotMethod::kJarvis));
 }
 
 }  // namespace
