@@ -391,13 +391,47 @@ struct VectorDiffuser {
     }
   }
 
-  template <int32_t Dir, int32_t Dy, int32_t K>
-  static void Spread(float* row, int32_t x, float e0, float e1) {
-    constexpr float w = kInterior.at[Dy][K];
-    if constexpr (w != 0.0f) {
-      float* to = row + kChannels * (Dir > 0 ? x + K - 2 : x - (K - 2));
-      to[0] += w * e0;
-      to[1] += w * e1;
+  using F4 = float __attribute__((vector_size(16)));
+
+  // Lanes of a window entry: the first row below's two floats, then the second's (none for a
+  // kernel of one row below, whose weights there are 0).
+  static constexpr float SecondRowWeight(int32_t k) {
+    if constexpr (Kernel::kRows > 2) {
+      return kInterior.at[2][k];
+    } else {
+      return 0.0f;
+    }
+  }
+  static constexpr F4 WindowWeights(int32_t k) {
+    return F4{kInterior.at[1][k], kInterior.at[1][k], SecondRowWeight(k), SecondRowWeight(k)};
+  }
+  static constexpr F4 kWindowWeights[5] = {WindowWeights(0), WindowWeights(1), WindowWeights(2),
+                                           WindowWeights(3), WindowWeights(4)};
+  static constexpr bool kWindowTap[5] = {
+      kInterior.at[1][0] != 0.0f || SecondRowWeight(0) != 0.0f,
+      kInterior.at[1][1] != 0.0f || SecondRowWeight(1) != 0.0f,
+      kInterior.at[1][2] != 0.0f || SecondRowWeight(2) != 0.0f,
+      kInterior.at[1][3] != 0.0f || SecondRowWeight(3) != 0.0f,
+      kInterior.at[1][4] != 0.0f || SecondRowWeight(4) != 0.0f};
+
+  static F4 Load(float* const (&below)[Kernel::kRows], int32_t x) {
+    const float* first = below[1] + kChannels * x;
+    if constexpr (Kernel::kRows > 2) {
+      const float* second = below[2] + kChannels * x;
+      return F4{first[0], first[1], second[0], second[1]};
+    } else {
+      return F4{first[0], first[1], 0.0f, 0.0f};
+    }
+  }
+
+  static void Store(float* const (&below)[Kernel::kRows], int32_t x, F4 entry) {
+    float* first = below[1] + kChannels * x;
+    first[0] = entry[0];
+    first[1] = entry[1];
+    if constexpr (Kernel::kRows > 2) {
+      float* second = below[2] + kChannels * x;
+      second[0] = entry[2];
+      second[1] = entry[3];
     }
   }
 
@@ -418,6 +452,14 @@ struct VectorDiffuser {
     constexpr float kAfter = kInterior.at[0][4];
     float a00 = ahead[0][0], a01 = ahead[0][1];
     float a10 = ahead[1][0], a11 = ahead[1][1];
+    if (i >= end) return;
+    // The window: the entries of the rows below from x - 2 to x + 2 along the run, held while
+    // the taps of five pixels in turn add to them (in the order a tap at a time would) and
+    // stored once, not loaded and stored again by each tap.
+    F4 window[5];
+    for (int32_t k = 0; k < 5; ++k) {
+      window[k] = Load(below, Dir > 0 ? i + k - 2 : last - i - (k - 2));
+    }
     for (; i < end; ++i) {
       const int32_t x = Dir > 0 ? i : last - i;
       const float* target = targets + kTargetPitch * x;
@@ -438,10 +480,19 @@ struct VectorDiffuser {
       const float e1 = q == 2 ? e21 : q == 1 ? e11 : e01;
       a10 = kAfter * e0;
       a11 = kAfter * e1;
-      // Every tap of the rows below, written out when compiling.
-      [&]<int32_t... T>(std::integer_sequence<int32_t, T...>) {
-        (Spread<Dir, T / 5 + 1, T % 5>(below[T / 5 + 1], x, e0, e1), ...);
-      }(std::make_integer_sequence<int32_t, 5 * (Kernel::kRows - 1)>{});
+      // The taps of the rows below, into the window.
+      const F4 both = {e0, e1, e0, e1};
+      [&]<int32_t... K>(std::integer_sequence<int32_t, K...>) {
+        ((kWindowTap[K] ? (void)(window[K] += kWindowWeights[K] * both) : (void)0), ...);
+      }(std::make_integer_sequence<int32_t, 5>{});
+      // The entry two behind has had every tap of this run: back to its rows.
+      Store(below, Dir > 0 ? x - 2 : x + 2, window[0]);
+      if (i + 1 == end) {
+        for (int32_t k = 1; k < 5; ++k) Store(below, Dir > 0 ? x + k - 2 : x - (k - 2), window[k]);
+        break;
+      }
+      for (int32_t k = 0; k < 4; ++k) window[k] = window[k + 1];
+      window[4] = Load(below, Dir > 0 ? x + 3 : x - 3);
     }
     ahead[0][0] = a00;
     ahead[0][1] = a01;

@@ -25,9 +25,11 @@ float LabF(const InkSpace& space, float t) {
   return space.lab[i] + fraction * (space.lab[i + 1] - space.lab[i]);
 }
 
-}  // namespace
-
-void BuildInkSpace(InkSpace& space) {
+// The tables take a millisecond or so to work out with the exact functions, more than the
+// rest of a small two-colour logo; they are the same for every call, so they are worked out
+// once (thread-safely, on first use) and copied.
+InkSpace MakeInkSpace() {
+  InkSpace space;
   for (int32_t v = 0; v <= kGreySteps; ++v) {
     const double c = static_cast<double>(v) / kGreySteps;
     space.linear[v] = static_cast<float>(
@@ -42,6 +44,14 @@ void BuildInkSpace(InkSpace& space) {
                                           ? exact::Cbrt(t)
                                           : t / (3.0 * kDelta * kDelta) + 4.0 / 29.0);
   }
+  return space;
+}
+
+}  // namespace
+
+void BuildInkSpace(InkSpace& space) {
+  static const InkSpace kBuilt = MakeInkSpace();
+  space = kBuilt;
 }
 
 void InkPoint(const GreyTone& tone, const InkSpace& space, int32_t blue16, int32_t green16,
