@@ -200,14 +200,16 @@ struct Search {
     for (int32_t x = from; x < to; ++x) {
       const float* e = row + C * x;
       const float e0 = e[0], e1 = e[1];
-      bool any = e0 * e0 + e1 * e1 > toggleRadius2;
-      const auto apart = [&](ptrdiff_t at, int32_t o) {
+      // Every bound is tested (as 0 or 1, joined by | rather than ||, so without a branch).
+      const auto apart = [&](ptrdiff_t at, int32_t o) -> uint32_t {
         const float d0 = e0 - e[at], d1 = e1 - e[at + 1];
-        return d0 * d0 + d1 * d1 > swapRadius2[o];
+        return d0 * d0 + d1 * d1 > swapRadius2[o] ? 1u : 0u;
       };
-      any |= apart(up - C, 0) | apart(up, 1) | apart(up + C, 2) | apart(-C, 3) | apart(C, 4) |
-             apart(down - C, 5) | apart(down, 6) | apart(down + C, 7);
-      hint[x] = any ? 1 : 0;
+      const uint32_t toggles = e0 * e0 + e1 * e1 > toggleRadius2 ? 1u : 0u;
+      const uint32_t any = toggles | apart(up - C, 0) | apart(up, 1) | apart(up + C, 2) |
+                           apart(-C, 3) | apart(C, 4) | apart(down - C, 5) | apart(down, 6) |
+                           apart(down + C, 7);
+      hint[x] = static_cast<uint8_t>(any);
     }
   }
 
