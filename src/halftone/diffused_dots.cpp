@@ -402,17 +402,16 @@ struct VectorDiffuser {
       return 0.0f;
     }
   }
-  static constexpr F4 WindowWeights(int32_t k) {
-    return F4{kInterior.at[1][k], kInterior.at[1][k], SecondRowWeight(k), SecondRowWeight(k)};
+  // The taps at offset K - 2 of both rows below add the error to window entry K (none where
+  // the kernel has no tap there).
+  template <int32_t K>
+  static void Tap(F4& entry, F4 both) {
+    if constexpr (kInterior.at[1][K] != 0.0f || SecondRowWeight(K) != 0.0f) {
+      constexpr F4 kWeights = {kInterior.at[1][K], kInterior.at[1][K], SecondRowWeight(K),
+                               SecondRowWeight(K)};
+      entry += kWeights * both;
+    }
   }
-  static constexpr F4 kWindowWeights[5] = {WindowWeights(0), WindowWeights(1), WindowWeights(2),
-                                           WindowWeights(3), WindowWeights(4)};
-  static constexpr bool kWindowTap[5] = {
-      kInterior.at[1][0] != 0.0f || SecondRowWeight(0) != 0.0f,
-      kInterior.at[1][1] != 0.0f || SecondRowWeight(1) != 0.0f,
-      kInterior.at[1][2] != 0.0f || SecondRowWeight(2) != 0.0f,
-      kInterior.at[1][3] != 0.0f || SecondRowWeight(3) != 0.0f,
-      kInterior.at[1][4] != 0.0f || SecondRowWeight(4) != 0.0f};
 
   static F4 Load(float* const (&below)[Kernel::kRows], int32_t x) {
     const float* first = below[1] + kChannels * x;
@@ -450,9 +449,9 @@ struct VectorDiffuser {
     const int32_t last = width - 1;
     constexpr float kNext = kInterior.at[0][3];
     constexpr float kAfter = kInterior.at[0][4];
+    if (i >= end) return;
     float a00 = ahead[0][0], a01 = ahead[0][1];
     float a10 = ahead[1][0], a11 = ahead[1][1];
-    if (i >= end) return;
     // The window: the entries of the rows below from x - 2 to x + 2 along the run, held while
     // the taps of five pixels in turn add to them (in the order a tap at a time would) and
     // stored once, not loaded and stored again by each tap.
@@ -483,7 +482,7 @@ struct VectorDiffuser {
       // The taps of the rows below, into the window.
       const F4 both = {e0, e1, e0, e1};
       [&]<int32_t... K>(std::integer_sequence<int32_t, K...>) {
-        ((kWindowTap[K] ? (void)(window[K] += kWindowWeights[K] * both) : (void)0), ...);
+        (Tap<K>(window[K], both), ...);
       }(std::make_integer_sequence<int32_t, 5>{});
       // The entry two behind has had every tap of this run: back to its rows.
       Store(below, Dir > 0 ? x - 2 : x + 2, window[0]);

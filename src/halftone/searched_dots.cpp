@@ -31,6 +31,19 @@ void MarkBlocksNear(uint8_t* dirty, int32_t blocksAcross, int32_t blocksDown, in
   }
 }
 
+// visit(begin, end) for the pixel columns of each run of dirty blocks in a row of blocks, so
+// that a search screens a run at once.
+template <class Visit>
+void ForEachDirtyRun(const uint8_t* blocks, int32_t blocksAcross, int32_t width, Visit&& visit) {
+  for (int32_t bx = 0; bx < blocksAcross; ++bx) {
+    if (!blocks[bx]) continue;
+    int32_t runEnd = bx + 1;
+    while (runEnd < blocksAcross && blocks[runEnd]) ++runEnd;
+    visit(bx * kBlock, runEnd * kBlock < width ? runEnd * kBlock : width);
+    bx = runEnd;
+  }
+}
+
 // e^x at compile time by halving x until it is small, the series, and squaring back: the
 // compiler folds each operation with IEEE rounding, so every platform gets the same table.
 constexpr double ConstExp(double x) {
@@ -409,13 +422,7 @@ struct RefineJob {
     for (int32_t y = first; y < end; ++y) {
       const uint8_t* blocks = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
       // Each run of dirty blocks is screened at once, then its candidates are visited.
-      for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
-        if (!blocks[bx]) continue;
-        int32_t runEnd = bx + 1;
-        while (runEnd < s.blocksAcross && blocks[runEnd]) ++runEnd;
-        const int32_t begin = bx * kBlock;
-        const int32_t stop = runEnd * kBlock < s.width ? runEnd * kBlock : s.width;
-        bx = runEnd;
+      ForEachDirtyRun(blocks, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
         s.Screen(y, begin, stop, hint);
         for (int32_t x = begin; x < stop; ++x) {
           if (!hint[x] || !s.Visit(x, y)) continue;
@@ -425,7 +432,7 @@ struct RefineJob {
           const int32_t until = x + kReach + 3 < stop ? x + kReach + 3 : stop;
           s.Screen(y, x + 1, until, hint);
         }
-      }
+      });
     }
     job.changes[band] = changes;
   }
@@ -611,13 +618,7 @@ int64_t SearchBand(MonoSearch& s, int32_t band, uint8_t* hint) {
   for (int32_t y = first; y < end; ++y) {
     const uint8_t* row = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
     // Each run of dirty blocks is screened at once, then its candidates are visited.
-    for (int32_t bx = 0; bx < s.blocksAcross; ++bx) {
-      if (!row[bx]) continue;
-      int32_t runEnd = bx + 1;
-      while (runEnd < s.blocksAcross && row[runEnd]) ++runEnd;
-      const int32_t begin = bx * kBlock;
-      const int32_t stop = runEnd * kBlock < s.width ? runEnd * kBlock : s.width;
-      bx = runEnd;
+    ForEachDirtyRun(row, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
       s.Screen(y, begin, stop, hint);
       for (int32_t x = begin; x < stop; ++x) {
         // Eight hints at a time while none is set: most pixels have no trial worth making.
@@ -634,7 +635,7 @@ int64_t SearchBand(MonoSearch& s, int32_t band, uint8_t* hint) {
         const int32_t until = x + kReach + 2 < stop ? x + kReach + 2 : stop;
         s.Screen(y, x + 1, until, hint);
       }
-    }
+    });
   }
   return changes;
 }
