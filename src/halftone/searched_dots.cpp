@@ -1,8 +1,10 @@
 #include "halftone/searched_dots.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "halftone/ink_trials.h"
 #include "platform/memory_block.h"
 
 namespace dedovezir {
@@ -42,6 +44,20 @@ void ForEachDirtyRun(const uint8_t* blocks, int32_t blocksAcross, int32_t width,
     visit(bx * kBlock, runEnd * kBlock < width ? runEnd * kBlock : width);
     bx = runEnd;
   }
+}
+
+// The first x in [from, stop) whose hint is set, or stop: eight hints at a time while none
+// is, as most pixels have no trial worth making.
+int32_t NextHint(const uint8_t* hint, int32_t from, int32_t stop) {
+  int32_t x = from;
+  while (x + 8 <= stop) {
+    uint64_t eight;
+    std::memcpy(&eight, hint + x, sizeof eight);
+    if (eight != 0) break;
+    x += 8;
+  }
+  while (x < stop && !hint[x]) ++x;
+  return x;
 }
 
 // e^x at compile time by halving x until it is small, the series, and squaring back: the
@@ -106,8 +122,21 @@ constexpr float kCentre = kKernel.at[kReach][kReach];
 // could undo itself on the next pass.
 constexpr float kTolerance = 1e-4f * kCentre;
 
-constexpr int32_t kNeighbourX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-constexpr int32_t kNeighbourY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+// The kernel with each weight twice, for errors kept as pairs of floats.
+constexpr int32_t kPairs = 2 * kSide;
+struct PairKernel {
+  float at[kSide][kPairs];
+};
+
+constexpr PairKernel MakePairKernel() {
+  PairKernel k{};
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t i = 0; i < kPairs; ++i) k.at[y][i] = kKernel.at[y][i / 2];
+  }
+  return k;
+}
+
+constexpr PairKernel kPairKernel = MakePairKernel();
 
 template <int32_t C, int32_t K>
 struct Search {
@@ -162,15 +191,17 @@ struct Search {
            static_cast<size_t>(C) * static_cast<size_t>(x + kReach);
   }
 
-  // Adds d x kernel around (x, y) to the filtered error.
+  // Adds d x kernel around (x, y) to the filtered error: each row's floats as one run, the
+  // change and the kernel laid out as the pixels' pairs are, so that the run is vectorised.
   void Spread(int32_t x, int32_t y, const float d[C]) {
+    static_assert(C == 2);
+    float pair[kPairs];
+    for (int32_t i = 0; i < kPairs; ++i) pair[i] = d[i % C];
     float* base = ErrorAt(x - kReach, y - kReach);
     for (int32_t dy = 0; dy < kSide; ++dy) {
       float* row = base + static_cast<size_t>(dy) * errorStride;
-      const float* k = kKernel.at[dy];
-      for (int32_t dx = 0; dx < kSide; ++dx) {
-        for (int32_t c = 0; c < C; ++c) row[C * dx + c] += d[c] * k[dx];
-      }
+      const float* k = kPairKernel.at[dy];
+      for (int32_t i = 0; i < kPairs; ++i) row[i] += pair[i] * k[i];
     }
   }
 
@@ -184,6 +215,25 @@ struct Search {
   // cannot hide a gain.
   float toggleRadius2 = 0.0f;
   float swapRadius2[8] = {};
+  // Whether Screen works out the trials (InkTrialsGain), and what they cost.
+  bool everyTrial = false;
+  InkTrialCosts trialCosts{};
+
+  void PrepareTrials() {
+    static_assert(C == 2 && K == 3);
+    for (int32_t k = 0; k < K; ++k) {
+      trialCosts.inkX[k] = ink[k][0];
+      trialCosts.inkY[k] = ink[k][1];
+    }
+    trialCosts.inkX[kOutside] = std::numeric_limits<float>::quiet_NaN();
+    trialCosts.inkY[kOutside] = std::numeric_limits<float>::quiet_NaN();
+    trialCosts.toggleWeight = kCentre + kTolerance;
+    for (int32_t o = 0; o < 8; ++o) {
+      trialCosts.swapWeight[o] =
+          kCentre - kKernel.at[kReach + kNeighbourY[o]][kReach + kNeighbourX[o]];
+    }
+    trialCosts.tolerance = kTolerance;
+  }
 
   void PrepareBounds() {
     float shortest2 = -1.0f;
@@ -204,9 +254,15 @@ struct Search {
   }
 
   // hint[x] for x in [from, to) of row y: whether a trial at the pixel may gain (most pixels
-  // of a search near its end have none, and the bounds are cheaper than the trials).
+  // of a search have none). Where the processor can, the trials themselves are worked out
+  // eight pixels at a time, and hint exactly the pixels that change; the rest, and every
+  // pixel elsewhere, are screened by the bounds, which are cheaper than the trials one by one.
   void Screen(int32_t y, int32_t from, int32_t to, uint8_t* hint) const {
     static_assert(C == 2);
+    if (everyTrial) {
+      from = InkTrialsGain(trialCosts, ErrorAt(0, y), static_cast<ptrdiff_t>(errorStride),
+                           IndexAt(0, y), static_cast<ptrdiff_t>(indexStride), from, to, hint);
+    }
     const ptrdiff_t up = -static_cast<ptrdiff_t>(errorStride);
     const ptrdiff_t down = static_cast<ptrdiff_t>(errorStride);
     const float* row = ErrorAt(0, y);
@@ -307,11 +363,14 @@ void FilterStartError(const float* targets, size_t targetStride, int32_t width, 
           errors[C * x + c] = ink[k][c] - target;
         }
       }
+      // Each sum from zero, tap by tap in order, the taps outermost so that the row's floats
+      // are added side by side.
       float* into = ring + static_cast<size_t>(r % kSide) * rowFloats;
-      for (size_t i = 0; i < rowFloats; ++i) {
-        float sum = 0.0f;
-        for (int32_t j = 0; j < kSide; ++j) sum += kProfile.at[j] * padded[i + C * j];
-        into[i] = sum;
+      std::fill(into, into + rowFloats, 0.0f);
+      for (int32_t j = 0; j < kSide; ++j) {
+        const float w = kProfile.at[j];
+        const float* tap = padded + C * j;
+        for (size_t i = 0; i < rowFloats; ++i) into[i] += w * tap[i];
       }
     }
     float* e = errorRow(y);
@@ -424,8 +483,8 @@ struct RefineJob {
       // Each run of dirty blocks is screened at once, then its candidates are visited.
       ForEachDirtyRun(blocks, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
         s.Screen(y, begin, stop, hint);
-        for (int32_t x = begin; x < stop; ++x) {
-          if (!hint[x] || !s.Visit(x, y)) continue;
+        for (int32_t x = NextHint(hint, begin, stop); x < stop; x = NextHint(hint, x + 1, stop)) {
+          if (!s.Visit(x, y)) continue;
           ++changes;
           // The pixels after it whose bounds read an error the change reached (it and the
           // neighbour it may have swapped with) are screened again.
@@ -440,7 +499,8 @@ struct RefineJob {
 
 template <int32_t C, int32_t K>
 bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t height,
-            const float (&ink)[K][C], uint8_t* out, size_t outStride, RunTasks run) {
+            const float (&ink)[K][C], uint8_t* out, size_t outStride, RunTasks run,
+            bool everyTrial) {
   if (width <= 0 || height <= 0) return true;
   Search<C, K> s{};
   for (int32_t k = 0; k < K; ++k) {
@@ -448,6 +508,8 @@ bool Refine(const float* targets, size_t targetStride, int32_t width, int32_t he
   }
   s.Prepare();
   s.PrepareBounds();
+  s.PrepareTrials();
+  s.everyTrial = everyTrial;
   s.width = width;
   s.height = height;
   s.blocksAcross = (width + kBlock - 1) / kBlock;
@@ -620,16 +682,8 @@ int64_t SearchBand(MonoSearch& s, int32_t band, uint8_t* hint) {
     // Each run of dirty blocks is screened at once, then its candidates are visited.
     ForEachDirtyRun(row, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
       s.Screen(y, begin, stop, hint);
-      for (int32_t x = begin; x < stop; ++x) {
-        // Eight hints at a time while none is set: most pixels have no trial worth making.
-        while (x + 8 <= stop) {
-          uint64_t eight;
-          std::memcpy(&eight, hint + x, sizeof eight);
-          if (eight != 0) break;
-          x += 8;
-        }
-        if (x >= stop) break;
-        if (!hint[x] || !s.Visit(x, y)) continue;
+      for (int32_t x = NextHint(hint, begin, stop); x < stop; x = NextHint(hint, x + 1, stop)) {
+        if (!s.Visit(x, y)) continue;
         ++changes;
         // The pixels after it that the change reaches are screened again.
         const int32_t until = x + kReach + 2 < stop ? x + kReach + 2 : stop;
@@ -775,9 +829,24 @@ bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t h
   return RefineMono(cover, coverStride, width, height, dots, dotStride, run);
 }
 
+bool InkSearchScreenRuns(InkSearchScreen screen) {
+  return screen == InkSearchScreen::kBounds || InkTrialsRun();
+}
+
+bool SearchInksBy(InkSearchScreen screen, const float* targets, size_t targetStride,
+                  int32_t width, int32_t height, const InkPlane& plane, uint8_t* inks,
+                  size_t inkStride, RunTasks run) {
+  if (!InkSearchScreenRuns(screen)) return false;
+  return Refine<2, 3>(targets, targetStride, width, height, plane.ink, inks, inkStride, run,
+                      screen == InkSearchScreen::kTrials);
+}
+
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
                 const InkPlane& plane, uint8_t* inks, size_t inkStride, RunTasks run) {
-  return Refine<2, 3>(targets, targetStride, width, height, plane.ink, inks, inkStride, run);
+  static const InkSearchScreen widest =
+      InkTrialsRun() ? InkSearchScreen::kTrials : InkSearchScreen::kBounds;
+  return SearchInksBy(widest, targets, targetStride, width, height, plane, inks, inkStride,
+                      run);
 }
 
 }  // namespace dedovezir

@@ -38,4 +38,15 @@ bool SearchDots(const float* cover, size_t coverStride, int32_t width, int32_t h
 bool SearchInks(const float* targets, size_t targetStride, int32_t width, int32_t height,
                 const InkPlane& plane, uint8_t* inks, size_t inkStride, RunTasks run = nullptr);
 
+// How the two-colour search finds the pixels worth a visit: by bounds on their errors (any
+// processor), or by every trial worked out eight pixels at a time (halftone/ink_trials.h),
+// which leaves it only the pixels it changes. The same inks either way; SearchInks takes
+// the trials where they run.
+enum class InkSearchScreen { kBounds, kTrials };
+bool InkSearchScreenRuns(InkSearchScreen screen);
+// False, the inks as they started, also where the screen does not run here.
+bool SearchInksBy(InkSearchScreen screen, const float* targets, size_t targetStride,
+                  int32_t width, int32_t height, const InkPlane& plane, uint8_t* inks,
+                  size_t inkStride, RunTasks run = nullptr);
+
 }  // namespace dedovezir
