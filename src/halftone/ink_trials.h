@@ -1,9 +1,10 @@
-// The two-colour search's trials at eight pixels at a time: whether any change of a pixel's
+// The two-colour search's trials, several pixels at a time: whether any change of a pixel's
 // ink or swap with a neighbour lowers the filtered error, worked out with the search's own
 // operations in its own order, so that the answer is exactly whether the search would make a
 // change there. Most pixels of a search have none; the search then visits only those that do.
-// Compiled for AVX2 on 64-bit x86 and taken only where the processor runs it; elsewhere the
-// search screens pixels by bounds alone.
+// Eight pixels at a time in AVX2 on 64-bit x86, taken only where the processor runs it
+// (ink_trials_avx2.cpp); four at a time in WebAssembly's 128-bit vectors
+// (ink_trials_simd128.cpp); elsewhere the search screens pixels by bounds alone.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && (defined(__GNUC__) || defined(__clang__))
 #define DEDOVEZIR_INK_TRIALS_AVX2 1
+#elif defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)
+#define DEDOVEZIR_INK_TRIALS_SIMD128 1
 #endif
 
 namespace dedovezir {
@@ -33,7 +36,7 @@ struct InkTrialCosts {
 bool InkTrialsRun();
 
 // hint[x] = 1 where a trial at pixel (x, y) gains, else 0, for x from `from` on, in eights
-// while they fit before `to`; returns the first x it did not do. `errors` and `inks` point
+// (fours in WebAssembly) while they fit before `to`; returns the first x it did not do. `errors` and `inks` point
 // at pixel (0, y) of planes with a margin: errors two floats a pixel (row stride in floats),
 // inks one index a pixel.
 int32_t InkTrialsGain(const InkTrialCosts& costs, const float* errors, ptrdiff_t errorStride,

@@ -113,17 +113,4 @@ DEDOVEZIR_AVX2 int32_t InkTrialsGain(const InkTrialCosts& costs, const float* er
 
 }  // namespace dedovezir
 
-#else
-
-namespace dedovezir {
-
-bool InkTrialsRun() { return false; }
-
-int32_t InkTrialsGain(const InkTrialCosts&, const float*, ptrdiff_t, const uint8_t*, ptrdiff_t,
-                      int32_t from, int32_t, uint8_t*) {
-  return from;
-}
-
-}  // namespace dedovezir
-
 #endif  // DEDOVEZIR_INK_TRIALS_AVX2
