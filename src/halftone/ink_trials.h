@@ -32,13 +32,31 @@ struct InkTrialCosts {
   float tolerance;
 };
 
+// at[m]: byte i is bit i of m, so that the signs of the lanes of a comparison (its mask)
+// become a hint a lane, stored as one word.
+template <class Word>
+struct HintBytes {
+  Word at[1u << sizeof(Word)];
+};
+
+template <class Word>
+constexpr HintBytes<Word> MakeHintBytes() {
+  HintBytes<Word> h{};
+  for (uint32_t m = 0; m < (1u << sizeof(Word)); ++m) {
+    for (uint32_t i = 0; i < sizeof(Word); ++i) {
+      h.at[m] |= static_cast<Word>(static_cast<Word>((m >> i) & 1u) << (8 * i));
+    }
+  }
+  return h;
+}
+
 // Whether InkTrialsGain runs here.
 bool InkTrialsRun();
 
 // hint[x] = 1 where a trial at pixel (x, y) gains, else 0, for x from `from` on, in eights
-// (fours in WebAssembly) while they fit before `to`; returns the first x it did not do. `errors` and `inks` point
-// at pixel (0, y) of planes with a margin: errors two floats a pixel (row stride in floats),
-// inks one index a pixel.
+// (fours in WebAssembly) while they fit before `to`; returns the first x it did not do.
+// `errors` and `inks` point at pixel (0, y) of planes with a margin: errors two floats a
+// pixel (row stride in floats), inks one index a pixel.
 int32_t InkTrialsGain(const InkTrialCosts& costs, const float* errors, ptrdiff_t errorStride,
                       const uint8_t* inks, ptrdiff_t inkStride, int32_t from, int32_t to,
                       uint8_t* hint);

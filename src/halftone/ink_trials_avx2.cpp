@@ -40,22 +40,7 @@ DEDOVEZIR_AVX2 inline __m256 Dot(const Pair& d, __m256 ex, __m256 ey) {
   return _mm256_add_ps(_mm256_mul_ps(d.x, ex), _mm256_mul_ps(d.y, ey));
 }
 
-// Byte i of kSpread[m]: bit i of m, so that eight lanes' signs become eight hints.
-struct Spread {
-  uint64_t at[256];
-};
-
-constexpr Spread MakeSpread() {
-  Spread s{};
-  for (uint32_t m = 0; m < 256; ++m) {
-    uint64_t bytes = 0;
-    for (uint32_t i = 0; i < 8; ++i) bytes |= static_cast<uint64_t>((m >> i) & 1u) << (8 * i);
-    s.at[m] = bytes;
-  }
-  return s;
-}
-
-constexpr Spread kSpread = MakeSpread();
+constexpr HintBytes<uint64_t> kHints = MakeHintBytes<uint64_t>();
 
 }  // namespace
 
@@ -106,7 +91,7 @@ DEDOVEZIR_AVX2 int32_t InkTrialsGain(const InkTrialCosts& costs, const float* er
                                         _mm256_mul_ps(n2, tolerance));
       gains = _mm256_or_ps(gains, _mm256_cmp_ps(gain, zero, _CMP_LT_OQ));
     }
-    std::memcpy(hint + x, &kSpread.at[_mm256_movemask_ps(gains)], 8);
+    std::memcpy(hint + x, &kHints.at[_mm256_movemask_ps(gains)], 8);
   }
   return x;
 }

@@ -35,22 +35,7 @@ inline v128_t Dot(const Pair& d, v128_t ex, v128_t ey) {
   return wasm_f32x4_add(wasm_f32x4_mul(d.x, ex), wasm_f32x4_mul(d.y, ey));
 }
 
-// Byte i of kSpread[m]: bit i of m, so that four lanes' signs become four hints.
-struct Spread {
-  uint32_t at[16];
-};
-
-constexpr Spread MakeSpread() {
-  Spread s{};
-  for (uint32_t m = 0; m < 16; ++m) {
-    uint32_t bytes = 0;
-    for (uint32_t i = 0; i < 4; ++i) bytes |= ((m >> i) & 1u) << (8 * i);
-    s.at[m] = bytes;
-  }
-  return s;
-}
-
-constexpr Spread kSpread = MakeSpread();
+constexpr HintBytes<uint32_t> kHints = MakeHintBytes<uint32_t>();
 
 }  // namespace
 
@@ -94,7 +79,7 @@ int32_t InkTrialsGain(const InkTrialCosts& costs, const float* errors, ptrdiff_t
                                          wasm_f32x4_mul(n2, tolerance));
       gains = wasm_v128_or(gains, wasm_f32x4_lt(gain, zero));
     }
-    std::memcpy(hint + x, &kSpread.at[wasm_i32x4_bitmask(gains)], 4);
+    std::memcpy(hint + x, &kHints.at[wasm_i32x4_bitmask(gains)], 4);
   }
   return x;
 }

@@ -53,19 +53,21 @@ TEST(SearchInks, TrialsLeaveTheSameInksAsBounds) {
         const uint32_t red = static_cast<uint32_t>(255 * (c.height - y) / c.height);
         const uint32_t green = static_cast<uint32_t>(255 * x / c.width);
         const uint32_t colour = red | (green << 8) | (static_cast<uint32_t>(noise.Byte()) << 16);
-        InkColourPoint(grey, space, colour, &targets[3 * (static_cast<size_t>(y) * c.width + x)]);
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(c.width) + x;
+        InkColourPoint(grey, space, colour, &targets[3 * at]);
       }
     }
     // Floyd-Steinberg mixes the targets in place and gives the search its start.
+    const size_t stride = 3 * static_cast<size_t>(c.width);
     std::vector<uint8_t> start(pixels);
-    ASSERT_TRUE(PlaceInks(DotMethod::kFloydSteinberg, targets.data(), 3 * static_cast<size_t>(c.width),
-                          c.width, c.height, points, start.data(), static_cast<size_t>(c.width)))
+    ASSERT_TRUE(PlaceInks(DotMethod::kFloydSteinberg, targets.data(), stride, c.width, c.height,
+                          points, start.data(), static_cast<size_t>(c.width)))
         << c.name;
     const InkPlane plane = MakeInkPlane(points);
     const auto searched = [&](InkSearchScreen screen) {
       std::vector<uint8_t> inks = start;
-      EXPECT_TRUE(SearchInksBy(screen, targets.data(), 3 * static_cast<size_t>(c.width), c.width,
-                               c.height, plane, inks.data(), static_cast<size_t>(c.width)))
+      EXPECT_TRUE(SearchInksBy(screen, targets.data(), stride, c.width, c.height, plane,
+                               inks.data(), static_cast<size_t>(c.width)))
           << c.name;
       return inks;
     };
