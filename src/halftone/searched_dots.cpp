@@ -60,6 +60,28 @@ int32_t NextHint(const uint8_t* hint, int32_t from, int32_t stop) {
   return x;
 }
 
+// A search's pass over rows [first, end): each run of dirty blocks of a row is screened at
+// once, then its candidates are visited; after a change at x, the pixels up to x + rescreen
+// (its reach on the screen) are screened again. The changes made.
+template <class Search>
+int64_t SearchRows(Search& s, int32_t first, int32_t end, uint8_t* hint, int32_t rescreen) {
+  int64_t changes = 0;
+  for (int32_t y = first; y < end; ++y) {
+    const uint8_t* blocks =
+        s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
+    ForEachDirtyRun(blocks, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
+      s.Screen(y, begin, stop, hint);
+      for (int32_t x = NextHint(hint, begin, stop); x < stop; x = NextHint(hint, x + 1, stop)) {
+        if (!s.Visit(x, y)) continue;
+        ++changes;
+        const int32_t until = x + rescreen < stop ? x + rescreen : stop;
+        s.Screen(y, x + 1, until, hint);
+      }
+    });
+  }
+  return changes;
+}
+
 // e^x at compile time by halving x until it is small, the series, and squaring back: the
 // compiler folds each operation with IEEE rounding, so every platform gets the same table.
 constexpr double ConstExp(double x) {
@@ -477,23 +499,9 @@ struct RefineJob {
     const int32_t first = band * kBandRows;
     const int32_t end = first + kBandRows < s.height ? first + kBandRows : s.height;
     uint8_t* hint = job.hints + static_cast<size_t>(band) * static_cast<size_t>(s.width);
-    int64_t changes = 0;
-    for (int32_t y = first; y < end; ++y) {
-      const uint8_t* blocks = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
-      // Each run of dirty blocks is screened at once, then its candidates are visited.
-      ForEachDirtyRun(blocks, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
-        s.Screen(y, begin, stop, hint);
-        for (int32_t x = NextHint(hint, begin, stop); x < stop; x = NextHint(hint, x + 1, stop)) {
-          if (!s.Visit(x, y)) continue;
-          ++changes;
-          // The pixels after it whose bounds read an error the change reached (it and the
-          // neighbour it may have swapped with) are screened again.
-          const int32_t until = x + kReach + 3 < stop ? x + kReach + 3 : stop;
-          s.Screen(y, x + 1, until, hint);
-        }
-      });
-    }
-    job.changes[band] = changes;
+    // The pixels whose screen reads an error a change reached: it and the neighbour it may
+    // have swapped with, and their neighbours.
+    job.changes[band] = SearchRows(s, first, end, hint, kReach + 3);
   }
 };
 
@@ -672,26 +680,12 @@ struct MonoSearch {
   }
 };
 
-// The changes made in the band's rows, each pixel's trials as RefineMono says.
+// The changes made in the band's rows, each pixel's trials as RefineMono says; the pixels
+// after a change that it reaches are screened again.
 int64_t SearchBand(MonoSearch& s, int32_t band, uint8_t* hint) {
-  int64_t changes = 0;
   const int32_t first = band * kBandRows;
   const int32_t end = first + kBandRows < s.height ? first + kBandRows : s.height;
-  for (int32_t y = first; y < end; ++y) {
-    const uint8_t* row = s.dirty + static_cast<size_t>(y / kBlock) * static_cast<size_t>(s.blocksAcross);
-    // Each run of dirty blocks is screened at once, then its candidates are visited.
-    ForEachDirtyRun(row, s.blocksAcross, s.width, [&](int32_t begin, int32_t stop) {
-      s.Screen(y, begin, stop, hint);
-      for (int32_t x = NextHint(hint, begin, stop); x < stop; x = NextHint(hint, x + 1, stop)) {
-        if (!s.Visit(x, y)) continue;
-        ++changes;
-        // The pixels after it that the change reaches are screened again.
-        const int32_t until = x + kReach + 2 < stop ? x + kReach + 2 : stop;
-        s.Screen(y, x + 1, until, hint);
-      }
-    });
-  }
-  return changes;
+  return SearchRows(s, first, end, hint, kReach + 2);
 }
 
 struct MonoJob {
